@@ -1,0 +1,172 @@
+#include "app/driver.h"
+
+#include <vector>
+
+#include "app/command_line.h"
+#include "app/file_checks.h"
+#include "convert/list_writer.h"
+#include "platform/platform.h"
+#include "textio/console.h"
+#include "textio/io_check.h"
+
+std::string InputFileName;
+std::string OutputFileName;
+bool OverwriteCheck = true;
+TextInput* InputFile = nullptr;
+TextOutput* OutputFile = nullptr;
+
+namespace {
+
+constexpr std::uint32_t kPlaceUsage1 = 0x00401010;
+constexpr std::uint32_t kPlaceUsage2 = 0x00401018;
+constexpr std::uint32_t kPlaceInputPrompt = 0x00401020;
+constexpr std::uint32_t kPlaceInputName = 0x00401028;
+constexpr std::uint32_t kPlaceOutputPrompt = 0x00401030;
+constexpr std::uint32_t kPlaceOutputName = 0x00401038;
+constexpr std::uint32_t kPlaceNameTooLong = 0x00401040;
+constexpr std::uint32_t kPlaceOpenInput = 0x00401050;
+constexpr std::uint32_t kPlaceEmptyLine = 0x00401058;
+constexpr std::uint32_t kPlaceOpenOutput = 0x00401060;
+constexpr std::uint32_t kPlaceCountLine = 0x00401070;
+constexpr std::uint32_t kPlaceCloseInput = 0x00401078;
+constexpr std::uint32_t kPlaceCloseOutput = 0x00401080;
+
+constexpr int kUnknownKind = 105;
+
+TextInput input_file;
+TextOutput output_file;
+
+// A longer name would name a file the user never meant: it is refused.
+[[noreturn]] void RefuseLongName(std::string_view name) {
+  ConsoleWriteLine("ERROR -- File name too long:  ",
+                   name.substr(0, kMaxNameLength));
+  CheckIo(kPlaceNameTooLong);
+  EndProcess(platform::kErrorFilenameTooLong);
+}
+
+void TakeArgument(const std::string& argument, std::string* name) {
+  if (argument.size() > kMaxNameLength) {
+    RefuseLongName(argument);
+  }
+  *name = argument;
+}
+
+void AskForName(std::string_view prompt, std::uint32_t prompt_place,
+                std::string* name, std::uint32_t name_place) {
+  ConsoleWrite(prompt);
+  CheckIo(prompt_place);
+  bool too_long = false;
+  ReadConsoleName(StandardIn(), kMaxNameLength, name, &too_long);
+  CheckIo(name_place);
+  if (too_long) {
+    RefuseLongName(*name);
+  }
+}
+
+void ShowUsage() {
+  ConsoleWriteLine("Rostrix (-O) (Comma.txt) (New.ZKT)");
+  CheckIo(kPlaceUsage1);
+  ConsoleWriteLine("All parameters optional. -O skips file overwrite check.");
+  CheckIo(kPlaceUsage2);
+}
+
+bool IsOverwriteOption(const std::string& argument) {
+  return argument == "-o" || argument == "-O" || argument == "/O";
+}
+
+void ObtainNames() {
+  std::vector<std::string> arguments =
+      CutCommandLine(platform::CommandLineText());
+  std::size_t count = arguments.size();
+  std::size_t first = 0;
+  OverwriteCheck = true;
+  if (count > 0 && IsOverwriteOption(arguments[0])) {
+    OverwriteCheck = false;
+    --count;
+    first = 1;
+  }
+  if (count == 1) {
+    TakeArgument(arguments[first], &InputFileName);
+    AskForName("Enter Output File: ", kPlaceOutputPrompt, &OutputFileName,
+               kPlaceOutputName);
+  } else if (count == 2) {
+    TakeArgument(arguments[first], &InputFileName);
+    TakeArgument(arguments[first + 1], &OutputFileName);
+  } else {
+    ShowUsage();
+    AskForName("Enter Input File: ", kPlaceInputPrompt, &InputFileName,
+               kPlaceInputName);
+    AskForName("Enter Output File: ", kPlaceOutputPrompt, &OutputFileName,
+               kPlaceOutputName);
+  }
+}
+
+void OpenInputFile() {
+  if (InputFileName.empty()) {
+    InputFile = StandardIn();
+    return;
+  }
+  platform::FileHandle file;
+  RecordFailure(platform::OpenForReading(InputFileName, &file));
+  CheckIo(kPlaceOpenInput);
+  OpenTextInput(&input_file, file);
+  InputFile = &input_file;
+}
+
+void OpenOutputFile() {
+  if (OutputFileName.empty()) {
+    OutputFile = StandardOut();
+    return;
+  }
+  platform::FileHandle file;
+  int code = platform::CreateForWriting(OutputFileName, &file);
+  platform::FileKind kind = platform::FileKind::kUnknown;
+  if (code == 0) {
+    kind = platform::QueryFileKind(file);
+    if (kind == platform::FileKind::kUnknown) {
+      platform::CloseFile(file);
+      code = kUnknownKind;
+    }
+  }
+  RecordFailure(code);
+  CheckIo(kPlaceOpenOutput);
+  OpenTextOutput(&output_file, file, kind);
+  OutputFile = &output_file;
+}
+
+void CloseOutputFile() {
+  FlushTextOutput(OutputFile);
+  if (OutputFile != StandardOut()) {
+    RecordFailure(platform::CloseFile(OutputFile->handle));
+  }
+}
+
+}  // namespace
+
+void SelectFiles() {
+  ObtainNames();
+  CheckInputFile();
+  OpenInputFile();
+  ConfirmOverwrite();
+  ConsoleWriteLine("");
+  CheckIo(kPlaceEmptyLine);
+  OpenOutputFile();
+}
+
+void CloseInputFile() {
+  if (InputFile != nullptr && InputFile != StandardIn()) {
+    RecordFailure(platform::CloseFile(InputFile->handle));
+  }
+}
+
+void RunProgram() {
+  SelectFiles();
+  ConvertRecords(InputFile, OutputFile, OutputFileName);
+  ConsoleWriteLine(std::to_string(RecordCount), " Records converted");
+  CheckIo(kPlaceCountLine);
+  CloseInputFile();
+  CheckIo(kPlaceCloseInput);
+  CloseOutputFile();
+  CheckIo(kPlaceCloseOutput);
+  EndProcess(0);
+}

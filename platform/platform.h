@@ -1,0 +1,100 @@
+// The operating-system seam: the few services the program needs from the
+// system, as plain functions that return 0 or a system error code. The codes
+// are the ones a Windows user would see (2 file not found, 3 path not found,
+// 5 access denied, 32 sharing violation, 112 disk full, ...), on every OS, so
+// report numbers and exit statuses do not depend on the platform.
+// One implementation per OS; no OS type or header appears here.
+#ifndef ROSTRIX_PLATFORM_PLATFORM_H_
+#define ROSTRIX_PLATFORM_PLATFORM_H_
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace platform {
+
+// An open file, stream or device.
+using FileHandle = std::intptr_t;
+constexpr FileHandle kNoFile = -1;
+
+// What kind of object an open handle refers to.
+enum class FileKind {
+  kCharDevice,  // a terminal, /dev/null, /dev/full, the Windows console
+  kPipe,        // a pipe, FIFO or socket
+  kDisk,        // a regular file or block device
+  kUnknown,     // the system cannot tell (or the handle is not usable)
+};
+
+// System error codes the program itself refers to.
+constexpr int kErrorFileNotFound = 2;
+constexpr int kErrorPathNotFound = 3;
+constexpr int kErrorAccessDenied = 5;
+constexpr int kErrorInvalidHandle = 6;
+constexpr int kErrorNotEnoughMemory = 8;
+constexpr int kErrorSharingViolation = 32;
+constexpr int kErrorInvalidParameter = 87;
+constexpr int kErrorBrokenPipe = 109;
+constexpr int kErrorDiskFull = 112;
+constexpr int kErrorInvalidName = 123;
+constexpr int kErrorFilenameTooLong = 206;
+constexpr int kErrorNoData = 232;
+
+// Must run first: prepares the standard streams (a closed one is occupied so
+// that no file the program opens lands on it, yet I/O on it still fails) and
+// takes the command line from argc/argv. argv may be null on systems that
+// provide the command line themselves.
+void StartProcess(int argc, char** argv);
+
+// The whole command line as one 8-bit text, the program's own name first.
+// Elements that are empty or hold a byte from 1 to 32 stand in double quotes.
+const std::string& CommandLineText();
+
+// The character after the one at `p` in the system's code page (one or two
+// bytes); `p` itself at the end of the text.
+const char* NextChar(const char* p);
+
+// The standard streams. Always valid handles; failures show on use.
+FileHandle StandardInput();
+FileHandle StandardOutput();
+
+// Opens an existing file for reading. Others may read it meanwhile but not
+// write it: a holder of the file for writing makes this fail with 32, and
+// this open makes a later open for writing fail with 32. A folder gives 5, a
+// name with a NUL byte 123.
+int OpenForReading(const std::string& name, FileHandle* file);
+
+// Creates `name` or empties an existing file of that name, for writing only.
+// The share rule is checked before anything is emptied: when any open of
+// the same file (by any name or link, in this or another run) holds it for
+// reading or writing, this fails with 32 and the file keeps every byte.
+// A FIFO or character device is never truncated. A NUL byte gives 123.
+int CreateForWriting(const std::string& name, FileHandle* file);
+
+// Opens an existing file for reading, only to learn whether it is there and
+// readable: never blocks (a FIFO without writer opens), never creates, denies
+// nothing to others. A folder is not a readable file and fails with 5.
+int OpenForPresenceTest(const std::string& name, FileHandle* file);
+
+// The kind of object `file` refers to. Never fails; kUnknown when the
+// system cannot tell, which includes a standard stream that was closed at
+// start.
+FileKind QueryFileKind(FileHandle file);
+
+// Reads up to `capacity` bytes. *count is 0 at the end of the data. Waits
+// for data on a non-blocking stream; interrupted calls are retried.
+int ReadFile(FileHandle file, char* buffer, std::size_t capacity,
+             std::size_t* count);
+
+// Writes all `count` bytes, continuing short writes. A pipe whose reader has
+// gone gives 232, a full disk 112.
+int WriteFile(FileHandle file, const char* data, std::size_t count);
+
+// Closes `file`. The standard streams must not be passed here.
+int CloseFile(FileHandle file);
+
+// Ends the process at once with `status`; no buffers are written.
+[[noreturn]] void ExitProcess(int status);
+
+}  // namespace platform
+
+#endif  // ROSTRIX_PLATFORM_PLATFORM_H_

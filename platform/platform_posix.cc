@@ -1,0 +1,364 @@
+// The platform layer on Linux and other POSIX systems.
+#include "platform/platform.h"
+
+#include <errno.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <limits>
+#include <vector>
+
+#include "platform/posix_error.h"
+
+namespace platform {
+
+int PosixError(int err, IoDirection direction) {
+  switch (err) {
+  case 0:
+    return 0;
+  case ENOENT:
+    return kErrorFileNotFound;
+  case ENOTDIR:
+    return kErrorPathNotFound;
+  case EACCES:
+  case EPERM:
+  case EISDIR:
+    return kErrorAccessDenied;
+  case EBADF:
+    return kErrorInvalidHandle;
+  case ENOMEM:
+    return kErrorNotEnoughMemory;
+  case EROFS:
+    return 19;  // write protected
+  case EIO:
+    return direction == IoDirection::kWrite ? 29 : 30;  // write / read fault
+  case ENOSPC:
+  case EDQUOT:
+    return kErrorDiskFull;
+  case EPIPE:
+    return direction == IoDirection::kWrite ? kErrorNoData : kErrorBrokenPipe;
+  case ENAMETOOLONG:
+    return kErrorFilenameTooLong;
+  case EMFILE:
+  case ENFILE:
+    return 4;  // too many open files
+  case EFBIG:
+    return 223;  // file too large
+  case EINVAL:
+    return kErrorInvalidParameter;
+  default:
+    return 31;  // a device attached to the system is not functioning
+  }
+}
+
+namespace {
+
+std::string command_line;
+bool stream_was_closed[3];
+
+// Both share rules live on one byte far beyond any real data: a reader takes
+// a shared lock on it (others may read, nobody may write), a writer an
+// exclusive one (nobody else may open it). Open-file-description locks
+// conflict between two opens in one process as well as between processes.
+constexpr off_t kShareByte = std::numeric_limits<off_t>::max() - 1;
+
+// The regular files this process holds open, so that the share rule holds
+// inside the process even on a file system without lock support.
+struct OpenFile {
+  int fd;
+  dev_t device;
+  ino_t inode;
+  bool writing;
+};
+std::vector<OpenFile> open_files;
+
+bool HasNulByte(const std::string& name) {
+  return name.find('\0') != std::string::npos;
+}
+
+bool FolderOfPathExists(const std::string& name) {
+  std::size_t slash = name.find_last_of('/');
+  if (slash == std::string::npos) {
+    return true;
+  }
+  std::string folder = slash == 0 ? "/" : name.substr(0, slash);
+  struct stat st;
+  return stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+int OpenError(int err, const std::string& name) {
+  if (err == ENOENT && !FolderOfPathExists(name)) {
+    return kErrorPathNotFound;
+  }
+  return PosixError(err, IoDirection::kOther);
+}
+
+int OpenRetrying(const std::string& name, int flags) {
+  int fd;
+  do {
+    fd = open(name.c_str(), flags | O_CLOEXEC | O_NOCTTY, 0666);
+  } while (fd < 0 && errno == EINTR);
+  return fd;
+}
+
+// Takes the share lock; false when another open of the file conflicts. A
+// file system without lock support leaves only the in-process check.
+bool TakeShareLock(int fd, bool writing) {
+  struct flock lock;
+  std::memset(&lock, 0, sizeof lock);
+  lock.l_type = writing ? F_WRLCK : F_RDLCK;
+  lock.l_whence = SEEK_SET;
+  lock.l_start = kShareByte;
+  lock.l_len = 1;
+  if (fcntl(fd, F_OFD_SETLK, &lock) == 0) {
+    return true;
+  }
+  return errno != EAGAIN && errno != EACCES;
+}
+
+bool ConflictsInProcess(const struct stat& st, bool writing) {
+  for (const OpenFile& f : open_files) {
+    if (f.device == st.st_dev && f.inode == st.st_ino &&
+        (writing || f.writing)) {
+      return true;
+    }
+  }
+  return false;
+}
+
+// Applies the share rule to a freshly opened regular file; 0 when it holds.
+int ShareRegularFile(int fd, const struct stat& st, bool writing) {
+  if (ConflictsInProcess(st, writing) || !TakeShareLock(fd, writing)) {
+    return kErrorSharingViolation;
+  }
+  open_files.push_back(OpenFile{fd, st.st_dev, st.st_ino, writing});
+  return 0;
+}
+
+void Forget(int fd) {
+  for (std::size_t i = 0; i < open_files.size(); ++i) {
+    if (open_files[i].fd == fd) {
+      open_files.erase(open_files.begin() + static_cast<std::ptrdiff_t>(i));
+      return;
+    }
+  }
+}
+
+int FailOpen(int fd, int code) {
+  close(fd);
+  return code;
+}
+
+void WaitFor(int fd, short events) {
+  struct pollfd p;
+  p.fd = fd;
+  p.events = events;
+  p.revents = 0;
+  poll(&p, 1, -1);
+}
+
+bool NeedsQuotes(const char* arg) {
+  if (*arg == '\0') {
+    return true;
+  }
+  for (const char* c = arg; *c; ++c) {
+    unsigned char b = static_cast<unsigned char>(*c);
+    if (b >= 1 && b <= 32) {
+      return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
+void StartProcess(int argc, char** argv) {
+  for (int fd = 0; fd < 3; ++fd) {
+    if (fcntl(fd, F_GETFD) == -1 && errno == EBADF) {
+      stream_was_closed[fd] = true;
+      int null_fd = open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
+      if (null_fd >= 0 && null_fd != fd) {
+        dup2(null_fd, fd);
+        close(null_fd);
+      }
+    }
+  }
+  signal(SIGPIPE, SIG_IGN);
+  command_line.clear();
+  for (int i = 0; i < argc && argv != nullptr; ++i) {
+    if (i > 0) {
+      command_line += ' ';
+    }
+    bool quote = NeedsQuotes(argv[i]);
+    if (quote) {
+      command_line += '"';
+    }
+    command_line += argv[i];
+    if (quote) {
+      command_line += '"';
+    }
+  }
+}
+
+const std::string& CommandLineText() { return command_line; }
+
+const char* NextChar(const char* p) { return *p ? p + 1 : p; }
+
+FileHandle StandardInput() { return STDIN_FILENO; }
+
+FileHandle StandardOutput() { return STDOUT_FILENO; }
+
+int OpenForReading(const std::string& name, FileHandle* file) {
+  *file = kNoFile;
+  if (HasNulByte(name)) {
+    return kErrorInvalidName;
+  }
+  int fd = OpenRetrying(name, O_RDONLY);
+  if (fd < 0) {
+    return OpenError(errno, name);
+  }
+  struct stat st;
+  if (fstat(fd, &st) != 0) {
+    return FailOpen(fd, PosixError(errno, IoDirection::kOther));
+  }
+  if (S_ISDIR(st.st_mode)) {
+    return FailOpen(fd, kErrorAccessDenied);
+  }
+  if (S_ISREG(st.st_mode)) {
+    int code = ShareRegularFile(fd, st, false);
+    if (code != 0) {
+      return FailOpen(fd, code);
+    }
+  }
+  *file = fd;
+  return 0;
+}
+
+int CreateForWriting(const std::string& name, FileHandle* file) {
+  *file = kNoFile;
+  if (HasNulByte(name)) {
+    return kErrorInvalidName;
+  }
+  // No O_TRUNC: the file is emptied only once the share rule has passed.
+  int fd = OpenRetrying(name, O_WRONLY | O_CREAT);
+  if (fd < 0) {
+    return OpenError(errno, name);
+  }
+  struct stat st;
+  if (fstat(fd, &st) != 0) {
+    return FailOpen(fd, PosixError(errno, IoDirection::kOther));
+  }
+  if (S_ISREG(st.st_mode)) {
+    int code = ShareRegularFile(fd, st, true);
+    if (code != 0) {
+      return FailOpen(fd, code);
+    }
+    if (ftruncate(fd, 0) != 0) {
+      code = PosixError(errno, IoDirection::kWrite);
+      Forget(fd);
+      return FailOpen(fd, code);
+    }
+  }
+  *file = fd;
+  return 0;
+}
+
+int OpenForPresenceTest(const std::string& name, FileHandle* file) {
+  *file = kNoFile;
+  if (HasNulByte(name)) {
+    return kErrorInvalidName;
+  }
+  int fd = OpenRetrying(name, O_RDONLY | O_NONBLOCK);
+  if (fd < 0) {
+    return OpenError(errno, name);
+  }
+  struct stat st;
+  if (fstat(fd, &st) != 0) {
+    return FailOpen(fd, PosixError(errno, IoDirection::kOther));
+  }
+  if (S_ISDIR(st.st_mode)) {
+    return FailOpen(fd, kErrorAccessDenied);
+  }
+  *file = fd;
+  return 0;
+}
+
+FileKind QueryFileKind(FileHandle file) {
+  if (file >= 0 && file < 3 && stream_was_closed[file]) {
+    return FileKind::kUnknown;
+  }
+  struct stat st;
+  if (fstat(static_cast<int>(file), &st) != 0) {
+    return FileKind::kUnknown;
+  }
+  if (S_ISCHR(st.st_mode)) {
+    return FileKind::kCharDevice;
+  }
+  if (S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode)) {
+    return FileKind::kPipe;
+  }
+  return FileKind::kDisk;
+}
+
+int ReadFile(FileHandle file, char* buffer, std::size_t capacity,
+             std::size_t* count) {
+  *count = 0;
+  if (file >= 0 && file < 3 && stream_was_closed[file]) {
+    return kErrorInvalidHandle;
+  }
+  for (;;) {
+    ssize_t n = read(static_cast<int>(file), buffer, capacity);
+    if (n >= 0) {
+      *count = static_cast<std::size_t>(n);
+      return 0;
+    }
+    if (errno == EINTR) {
+      continue;
+    }
+    if (errno == EAGAIN || errno == EWOULDBLOCK) {
+      WaitFor(static_cast<int>(file), POLLIN);
+      continue;
+    }
+    return PosixError(errno, IoDirection::kRead);
+  }
+}
+
+int WriteFile(FileHandle file, const char* data, std::size_t count) {
+  if (file >= 0 && file < 3 && stream_was_closed[file]) {
+    return kErrorInvalidHandle;
+  }
+  while (count > 0) {
+    ssize_t n = write(static_cast<int>(file), data, count);
+    if (n > 0) {
+      data += n;
+      count -= static_cast<std::size_t>(n);
+      continue;
+    }
+    if (n < 0 && errno == EINTR) {
+      continue;
+    }
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      WaitFor(static_cast<int>(file), POLLOUT);
+      continue;
+    }
+    return n == 0 ? kErrorDiskFull : PosixError(errno, IoDirection::kWrite);
+  }
+  return 0;
+}
+
+int CloseFile(FileHandle file) {
+  Forget(static_cast<int>(file));
+  // After EINTR the descriptor is already released on Linux: not a failure.
+  if (close(static_cast<int>(file)) != 0 && errno != EINTR) {
+    return PosixError(errno, IoDirection::kOther);
+  }
+  return 0;
+}
+
+void ExitProcess(int status) { _exit(status); }
+
+}  // namespace platform

@@ -1,0 +1,29 @@
+// The console streams: standard input and standard output as text files,
+// each opened at its first use and shared by everything that reads or
+// writes them, so no byte is lost or reordered between the dialogue and a
+// member list read from, or written to, a standard stream.
+#ifndef ROSTRIX_TEXTIO_CONSOLE_H_
+#define ROSTRIX_TEXTIO_CONSOLE_H_
+
+#include <string_view>
+
+#include "textio/text_input.h"
+#include "textio/text_output.h"
+
+// Standard input, opened on first use.
+TextInput* StandardIn();
+
+// Standard output, opened on first use. When the system cannot tell what it
+// is (it was closed at start), every write records code 105.
+TextOutput* StandardOut();
+
+// Standard output if it has been opened, else null.
+TextOutput* StandardOutputIfOpen();
+
+// One write statement to standard output: `text`, without a line end.
+void ConsoleWrite(std::string_view text);
+
+// One write statement to standard output: `text` and `more`, then CR LF.
+void ConsoleWriteLine(std::string_view text, std::string_view more = {});
+
+#endif  // ROSTRIX_TEXTIO_CONSOLE_H_

@@ -1,0 +1,76 @@
+#include "textio/io_check.h"
+
+#include <new>
+
+#include "platform/platform.h"
+#include "textio/console.h"
+#include "textio/text_output.h"
+
+int PendingCode = 0;
+
+namespace {
+
+constexpr int kOutOfMemory = 203;
+constexpr std::uint32_t kOutOfMemoryPlace = 0x00400203;
+
+void OutOfMemory() { RunTimeError(kOutOfMemory, kOutOfMemoryPlace); }
+
+}  // namespace
+
+void RecordFailure(int code) {
+  if (code != 0) {
+    PendingCode = code;
+  }
+}
+
+void CheckIo(std::uint32_t place) {
+  if (PendingCode != 0) {
+    RunTimeError(PendingCode & 0xFF, place);
+  }
+}
+
+void FormatRunTimeError(int number, std::uint32_t place, char line[29]) {
+  static const char kTemplate[] = "Runtime error     at 00000000";
+  static const char kHex[] = "0123456789ABCDEF";
+  for (int i = 0; i < 29; ++i) {
+    line[i] = kTemplate[i];
+  }
+  // The number, right-aligned in columns 15 to 17.
+  int column = 16;
+  do {
+    line[column--] = static_cast<char>('0' + number % 10);
+    number /= 10;
+  } while (number > 0 && column >= 14);
+  // The place, upper-case hexadecimal in columns 22 to 29.
+  for (int i = 28; i >= 21; --i) {
+    line[i] = kHex[place & 0xF];
+    place >>= 4;
+  }
+}
+
+void RunTimeError(int number, std::uint32_t place) {
+  // The report must work with no memory left: it allocates nothing.
+  std::set_new_handler(nullptr);
+  TextOutput* out = StandardOutputIfOpen();
+  platform::FileHandle handle = platform::StandardOutput();
+  if (out != nullptr) {
+    FlushTextOutput(out);
+    handle = out->handle;
+  }
+  char line[31];
+  FormatRunTimeError(number & 0xFF, place, line);
+  line[29] = '\r';
+  line[30] = '\n';
+  platform::WriteFile(handle, line, sizeof line);
+  platform::ExitProcess(number & 0xFF);
+}
+
+void EndProcess(int status) {
+  TextOutput* out = StandardOutputIfOpen();
+  if (out != nullptr) {
+    FlushTextOutput(out);
+  }
+  platform::ExitProcess(status);
+}
+
+void InstallOutOfMemoryHandler() { std::set_new_handler(OutOfMemory); }

@@ -1,0 +1,69 @@
+#include "textio/text_output.h"
+
+#include <cstring>
+
+#include "textio/io_check.h"
+
+namespace {
+
+void WriteBlock(TextOutput* out, const char* data, std::size_t size) {
+  RecordFailure(platform::WriteFile(out->handle, data, size));
+}
+
+}  // namespace
+
+void OpenTextOutput(TextOutput* out, platform::FileHandle handle,
+                    platform::FileKind kind) {
+  out->handle = handle;
+  out->kind = kind;
+  out->count = 0;
+  out->unusable_code = 0;
+}
+
+void WriteText(TextOutput* out, std::string_view text) {
+  if (out->unusable_code != 0) {
+    RecordFailure(out->unusable_code);
+    return;
+  }
+  const char* data = text.data();
+  std::size_t size = text.size();
+  if (out->count > 0) {
+    std::size_t room = kTextOutputBufferSize - out->count;
+    if (size < room) {
+      std::memcpy(out->buffer + out->count, data, size);
+      out->count += size;
+      return;
+    }
+    std::memcpy(out->buffer + out->count, data, room);
+    WriteBlock(out, out->buffer, kTextOutputBufferSize);
+    out->count = 0;
+    data += room;
+    size -= room;
+  }
+  // Whole blocks go straight from the text, each in its own write call, as
+  // if they had passed through the buffer.
+  while (size >= kTextOutputBufferSize) {
+    WriteBlock(out, data, kTextOutputBufferSize);
+    data += kTextOutputBufferSize;
+    size -= kTextOutputBufferSize;
+  }
+  if (size > 0) {
+    std::memcpy(out->buffer, data, size);
+  }
+  out->count = size;
+}
+
+void WriteLineEnd(TextOutput* out) { WriteText(out, "\r\n"); }
+
+void EndWriteStatement(TextOutput* out) {
+  if (out->kind == platform::FileKind::kCharDevice) {
+    FlushTextOutput(out);
+  }
+}
+
+void FlushTextOutput(TextOutput* out) {
+  if (out->count > 0) {
+    WriteBlock(out, out->buffer, out->count);
+    out->count = 0;
+  }
+}
