@@ -1,0 +1,88 @@
+"""Runs the built rostrix as a user would and hands back the exact bytes."""
+
+import os
+import re
+import shutil
+import subprocess
+import tempfile
+import unittest
+
+ROSTRIX = os.environ.get("ROSTRIX") or os.path.join(
+    os.path.dirname(__file__), "..", "build", "rostrix")
+SOURCE = os.environ.get("ROSTRIX_SOURCE") or os.path.join(
+    os.path.dirname(__file__), "..")
+
+USAGE = (b"Rostrix (-O) (Comma.txt) (New.ZKT)\r\n"
+         b"All parameters optional. -O skips file overwrite check.\r\n")
+ASK_IN = b"Enter Input File: "
+ASK_OUT = b"Enter Output File: "
+QUESTION = b"Overwrite file? (Y/N) "
+CONSTANT = b"\t00000000\t000101000000\t000101000000\t000101000000\r\n"
+REPORT = re.compile(rb"Runtime error ([ 0-9]{3}) at [0-9A-F]{8}\r\n\Z")
+
+
+def header(name):
+    return b"# Quorvex List Membership File for list '" + name + b"'\r\n"
+
+
+def member(mode, who, description=b"", flags=b"--"):
+    return (mode + b"\t" + who + b"\t" + description + b"\t" + flags +
+            b"-" * 14 + CONSTANT)
+
+
+def counted(n):
+    return b"%d Records converted\r\n" % n
+
+
+def report(number):
+    """A pattern for stdout that ends with the run-time error report."""
+    return re.compile(rb"Runtime error %3d at [0-9A-F]{8}\r\n\Z" % number)
+
+
+class Result:
+    def __init__(self, completed):
+        self.out = completed.stdout
+        self.status = completed.returncode
+
+
+class RostrixTest(unittest.TestCase):
+    """Each test runs in a fresh folder of its own."""
+
+    def setUp(self):
+        self.dir = tempfile.mkdtemp(prefix="rostrix-")
+        os.chmod(self.dir, 0o777)  # unprivileged runs must reach their files
+        self.addCleanup(shutil.rmtree, self.dir, True)
+
+    def path(self, name):
+        return os.path.join(self.dir, name)
+
+    def write(self, name, data, mode=None):
+        with open(self.path(name), "wb") as f:
+            f.write(data)
+        if mode is not None:
+            os.chmod(self.path(name), mode)
+
+    def read(self, name):
+        with open(self.path(name), "rb") as f:
+            return f.read()
+
+    def exists(self, name):
+        return os.path.lexists(self.path(name))
+
+    def run_rostrix(self, *args, stdin=b"", prefix=(), timeout=20, **kw):
+        completed = subprocess.run(
+            list(prefix) + [os.path.abspath(ROSTRIX)] + list(args),
+            input=stdin, stdout=subprocess.PIPE, cwd=self.dir,
+            timeout=timeout, **kw)
+        return Result(completed)
+
+    def assertReport(self, result, number):
+        self.assertRegex(result.out, report(number))
+        self.assertEqual(result.status, number)
+
+
+def can_drop_privileges():
+    return os.geteuid() == 0 and shutil.which("setpriv") is not None
+
+
+UNPRIVILEGED = ["setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"]
