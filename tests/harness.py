@@ -1,10 +1,14 @@
 """Runs the built rostrix as a user would and hands back the exact bytes."""
 
 import os
+import pty
 import re
+import select
 import shutil
 import subprocess
 import tempfile
+import termios
+import time
 import unittest
 
 ROSTRIX = os.environ.get("ROSTRIX") or os.path.join(
@@ -18,7 +22,6 @@ ASK_IN = b"Enter Input File: "
 ASK_OUT = b"Enter Output File: "
 QUESTION = b"Overwrite file? (Y/N) "
 CONSTANT = b"\t00000000\t000101000000\t000101000000\t000101000000\r\n"
-REPORT = re.compile(rb"Runtime error ([ 0-9]{3}) at [0-9A-F]{8}\r\n\Z")
 
 
 def header(name):
@@ -79,6 +82,45 @@ class RostrixTest(unittest.TestCase):
     def assertReport(self, result, number):
         self.assertRegex(result.out, report(number))
         self.assertEqual(result.status, number)
+
+
+class TerminalTest(RostrixTest):
+    """Runs the program on a pseudo-terminal, as a user at a screen would."""
+
+    def spawn(self, *args):
+        program = os.path.abspath(ROSTRIX)
+        pid, fd = pty.fork()
+        if pid == 0:
+            try:
+                # Raw output, so the bytes on the screen are the bytes written.
+                attrs = termios.tcgetattr(1)
+                attrs[1] &= ~termios.OPOST
+                termios.tcsetattr(1, termios.TCSANOW, attrs)
+                os.chdir(self.dir)
+                os.execv(program, [program] + list(args))
+            finally:
+                os._exit(127)
+        self.addCleanup(self.reap, pid, fd)
+        return pid, fd
+
+    def reap(self, pid, fd):
+        os.close(fd)
+        try:
+            os.waitpid(pid, 0)
+        except ChildProcessError:
+            pass  # the test has reaped it
+
+    def read_until(self, fd, expected, timeout=10):
+        seen = b""
+        deadline = time.monotonic() + timeout
+        while expected not in seen and time.monotonic() < deadline:
+            ready, _, _ = select.select([fd], [], [], 0.1)
+            if ready:
+                try:
+                    seen += os.read(fd, 4096)
+                except OSError:
+                    break
+        return seen
 
 
 def can_drop_privileges():

@@ -1,17 +1,13 @@
 """Member lists in, list membership files out, compared byte for byte."""
 
 import os
-import pty
 import re
-import select
 import shutil
 import subprocess
-import termios
-import time
 import unittest
 
 from harness import (ASK_IN, ASK_OUT, ROSTRIX, SOURCE, USAGE, RostrixTest,
-                     counted, header, member)
+                     TerminalTest, counted, header, member)
 
 HEAD = header(b"out.zkt")
 ALICE = member(b"A", b"alice")
@@ -157,40 +153,7 @@ class WriteCalls(RostrixTest):
         self.assertEqual(writes, [128, 3])
 
 
-class Terminal(RostrixTest):
-    """On a terminal a prompt stands on the screen before the answer."""
-
-    def spawn(self, *args):
-        program = os.path.abspath(ROSTRIX)
-        pid, fd = pty.fork()
-        if pid == 0:
-            try:
-                # Raw output, so the bytes on the screen are the bytes written.
-                attrs = termios.tcgetattr(1)
-                attrs[1] &= ~termios.OPOST
-                termios.tcsetattr(1, termios.TCSANOW, attrs)
-                os.chdir(self.dir)
-                os.execv(program, [program] + list(args))
-            finally:
-                os._exit(127)
-        self.addCleanup(self.reap, pid, fd)
-        return pid, fd
-
-    def reap(self, pid, fd):
-        os.close(fd)
-        os.waitpid(pid, 0)
-
-    def read_until(self, fd, expected, timeout=10):
-        seen = b""
-        deadline = time.monotonic() + timeout
-        while expected not in seen and time.monotonic() < deadline:
-            ready, _, _ = select.select([fd], [], [], 0.1)
-            if ready:
-                try:
-                    seen += os.read(fd, 4096)
-                except OSError:
-                    break
-        return seen
+class Terminal(TerminalTest):
 
     def test_prompt_is_shown_before_the_name_is_typed(self):
         self.write("in.csv", b"alice\n")
