@@ -97,14 +97,6 @@ int OpenError(int err, const std::string& name) {
   return PosixError(err, IoDirection::kOther);
 }
 
-int OpenRetrying(const std::string& name, int flags) {
-  int fd;
-  do {
-    fd = open(name.c_str(), flags | O_CLOEXEC | O_NOCTTY, 0666);
-  } while (fd < 0 && errno == EINTR);
-  return fd;
-}
-
 // Takes the share lock; false when another open of the file conflicts. A
 // file system without lock support leaves only the in-process check.
 bool TakeShareLock(int fd, bool writing) {
@@ -148,9 +140,36 @@ void Forget(int fd) {
   }
 }
 
-int FailOpen(int fd, int code) {
-  close(fd);
-  return code;
+// Opens `name` with `flags` and learns what it is. A folder is never a
+// file to read or write (Windows refuses it with 5).
+int OpenNamed(const std::string& name, int flags, int* fd, struct stat* st) {
+  *fd = -1;
+  if (HasNulByte(name)) {
+    return kErrorInvalidName;
+  }
+  do {
+    *fd = open(name.c_str(), flags | O_CLOEXEC | O_NOCTTY, 0666);
+  } while (*fd < 0 && errno == EINTR);
+  if (*fd < 0) {
+    return OpenError(errno, name);
+  }
+  if (fstat(*fd, st) != 0) {
+    return PosixError(errno, IoDirection::kOther);
+  }
+  return S_ISDIR(st->st_mode) ? kErrorAccessDenied : 0;
+}
+
+// Hands out `fd` when `code` is 0; otherwise closes it and passes `code` on.
+int Opened(int fd, int code, FileHandle* file) {
+  *file = kNoFile;
+  if (code != 0) {
+    if (fd >= 0) {
+      close(fd);
+    }
+    return code;
+  }
+  *file = fd;
+  return 0;
 }
 
 void WaitFor(int fd, short events) {
@@ -213,78 +232,35 @@ FileHandle StandardInput() { return STDIN_FILENO; }
 FileHandle StandardOutput() { return STDOUT_FILENO; }
 
 int OpenForReading(const std::string& name, FileHandle* file) {
-  *file = kNoFile;
-  if (HasNulByte(name)) {
-    return kErrorInvalidName;
-  }
-  int fd = OpenRetrying(name, O_RDONLY);
-  if (fd < 0) {
-    return OpenError(errno, name);
-  }
+  int fd;
   struct stat st;
-  if (fstat(fd, &st) != 0) {
-    return FailOpen(fd, PosixError(errno, IoDirection::kOther));
+  int code = OpenNamed(name, O_RDONLY, &fd, &st);
+  if (code == 0 && S_ISREG(st.st_mode)) {
+    code = ShareRegularFile(fd, st, false);
   }
-  if (S_ISDIR(st.st_mode)) {
-    return FailOpen(fd, kErrorAccessDenied);
-  }
-  if (S_ISREG(st.st_mode)) {
-    int code = ShareRegularFile(fd, st, false);
-    if (code != 0) {
-      return FailOpen(fd, code);
-    }
-  }
-  *file = fd;
-  return 0;
+  return Opened(fd, code, file);
 }
 
 int CreateForWriting(const std::string& name, FileHandle* file) {
-  *file = kNoFile;
-  if (HasNulByte(name)) {
-    return kErrorInvalidName;
-  }
-  // No O_TRUNC: the file is emptied only once the share rule has passed.
-  int fd = OpenRetrying(name, O_WRONLY | O_CREAT);
-  if (fd < 0) {
-    return OpenError(errno, name);
-  }
+  int fd;
   struct stat st;
-  if (fstat(fd, &st) != 0) {
-    return FailOpen(fd, PosixError(errno, IoDirection::kOther));
-  }
-  if (S_ISREG(st.st_mode)) {
-    int code = ShareRegularFile(fd, st, true);
-    if (code != 0) {
-      return FailOpen(fd, code);
-    }
-    if (ftruncate(fd, 0) != 0) {
+  // No O_TRUNC: the file is emptied only once the share rule has passed.
+  int code = OpenNamed(name, O_WRONLY | O_CREAT, &fd, &st);
+  if (code == 0 && S_ISREG(st.st_mode)) {
+    code = ShareRegularFile(fd, st, true);
+    if (code == 0 && ftruncate(fd, 0) != 0) {
       code = PosixError(errno, IoDirection::kWrite);
       Forget(fd);
-      return FailOpen(fd, code);
     }
   }
-  *file = fd;
-  return 0;
+  return Opened(fd, code, file);
 }
 
 int OpenForPresenceTest(const std::string& name, FileHandle* file) {
-  *file = kNoFile;
-  if (HasNulByte(name)) {
-    return kErrorInvalidName;
-  }
-  int fd = OpenRetrying(name, O_RDONLY | O_NONBLOCK);
-  if (fd < 0) {
-    return OpenError(errno, name);
-  }
+  int fd;
   struct stat st;
-  if (fstat(fd, &st) != 0) {
-    return FailOpen(fd, PosixError(errno, IoDirection::kOther));
-  }
-  if (S_ISDIR(st.st_mode)) {
-    return FailOpen(fd, kErrorAccessDenied);
-  }
-  *file = fd;
-  return 0;
+  int code = OpenNamed(name, O_RDONLY | O_NONBLOCK, &fd, &st);
+  return Opened(fd, code, file);
 }
 
 FileKind QueryFileKind(FileHandle file) {

@@ -110,6 +110,11 @@ class TerminalTest(RostrixTest):
         except ChildProcessError:
             pass  # the test has reaped it
 
+    def wait(self, pid):
+        """The exit status, once the program has ended."""
+        _, status = os.waitpid(pid, 0)
+        return os.waitstatus_to_exitcode(status)
+
     def read_until(self, fd, expected, timeout=10):
         seen = b""
         deadline = time.monotonic() + timeout

@@ -161,6 +161,7 @@ class Terminal(TerminalTest):
         self.assertEqual(self.read_until(fd, ASK_OUT), ASK_OUT)
         os.write(fd, b"out.zkt\n")
         self.assertIn(counted(1), self.read_until(fd, counted(1)))
+        self.assertEqual(self.wait(pid), 0)
         self.assertEqual(self.read("out.zkt"), HEAD + ALICE)
 
 

@@ -158,6 +158,7 @@ class QuestionOnTerminal(TerminalTest):
         self.assertEqual(self.read_until(fd, QUESTION), EXISTS)
         os.write(fd, b"y\n")
         self.assertIn(counted(1), self.read_until(fd, counted(1)))
+        self.assertEqual(self.wait(pid), 0)
         self.assertEqual(self.read("out.zkt"), CONVERTED)
 
     def test_end_of_input_on_a_terminal_answers_no(self):
@@ -166,8 +167,7 @@ class QuestionOnTerminal(TerminalTest):
         pid, fd = self.spawn("in.csv", "out.zkt")
         self.read_until(fd, QUESTION)
         os.write(fd, b"\x04")  # Ctrl-D at the start of a line
-        _, status = os.waitpid(pid, 0)
-        self.assertEqual(os.waitstatus_to_exitcode(status), 0)
+        self.assertEqual(self.wait(pid), 0)
         self.assertEqual(self.read("out.zkt"), OLD)
 
 
