@@ -161,6 +161,7 @@ class Terminal(TerminalTest):
         self.assertEqual(self.read_until(fd, ASK_OUT), ASK_OUT)
         os.write(fd, b"out.zkt\n")
         self.assertIn(counted(1), self.read_until(fd, counted(1)))
+        os.waitpid(pid, 0)  # the file is closed after the count is shown
         self.assertEqual(self.read("out.zkt"), HEAD + ALICE)
 
 

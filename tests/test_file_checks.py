@@ -158,6 +158,7 @@ class QuestionOnTerminal(TerminalTest):
         self.assertEqual(self.read_until(fd, QUESTION), EXISTS)
         os.write(fd, b"y\n")
         self.assertIn(counted(1), self.read_until(fd, counted(1)))
+        os.waitpid(pid, 0)  # the file is closed after the count is shown
         self.assertEqual(self.read("out.zkt"), CONVERTED)
 
     def test_end_of_input_on_a_terminal_answers_no(self):
