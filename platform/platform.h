@@ -3,7 +3,8 @@
 // are the ones a Windows user would see (2 file not found, 3 path not found,
 // 5 access denied, 32 sharing violation, 112 disk full, ...), on every OS, so
 // report numbers and exit statuses do not depend on the platform.
-// One implementation per OS; no OS type or header appears here.
+// One implementation per OS (platform_posix.cc, platform_win32.cc), chosen
+// by the build; no OS type or header appears here.
 #ifndef ROSTRIX_PLATFORM_PLATFORM_H_
 #define ROSTRIX_PLATFORM_PLATFORM_H_
 
@@ -39,14 +40,15 @@ constexpr int kErrorInvalidName = 123;
 constexpr int kErrorFilenameTooLong = 206;
 constexpr int kErrorNoData = 232;
 
-// Must run first: prepares the standard streams (a closed one is occupied so
-// that no file the program opens lands on it, yet I/O on it still fails) and
-// takes the command line from argc/argv. argv may be null on systems that
-// provide the command line themselves.
+// Must run first: prepares the standard streams (a missing or closed one
+// stays unusable: I/O on it fails, and no file the program opens takes its
+// place) and takes the command line. Systems that keep the command line
+// themselves (Windows) ignore argc/argv, which may then be null.
 void StartProcess(int argc, char** argv);
 
-// The whole command line as one 8-bit text, the program's own name first.
-// Elements that are empty or hold a byte from 1 to 32 stand in double quotes.
+// The whole command line as one 8-bit text, the program's own name first:
+// the system's own where it keeps one; otherwise argv joined by blanks, with
+// elements that are empty or hold a byte from 1 to 32 in double quotes.
 const std::string& CommandLineText();
 
 // The character after the one at `p` in the system's code page (one or two

@@ -4,6 +4,7 @@ import os
 import pty
 import re
 import select
+import shlex
 import shutil
 import subprocess
 import tempfile
@@ -15,6 +16,22 @@ ROSTRIX = os.environ.get("ROSTRIX") or os.path.join(
     os.path.dirname(__file__), "..", "build", "rostrix")
 SOURCE = os.environ.get("ROSTRIX_SOURCE") or os.path.join(
     os.path.dirname(__file__), "..")
+
+# One table of cases drives both builds. For rostrix.exe, ROSTRIX_RUNNER
+# names the command that runs it (wine); WINDOWS marks the few places where
+# the platform really differs.
+RUNNER = shlex.split(os.environ.get("ROSTRIX_RUNNER", ""))
+WINDOWS = ROSTRIX.lower().endswith(".exe")
+
+
+def program():
+    """The command that starts the program under test."""
+    return RUNNER + [os.path.abspath(ROSTRIX)]
+
+
+def linux_only(reason):
+    """Skips a test for the Windows build; `reason` says what it needs."""
+    return unittest.skipIf(WINDOWS, "Linux only: " + reason)
 
 USAGE = (b"Rostrix (-O) (Comma.txt) (New.ZKT)\r\n"
          b"All parameters optional. -O skips file overwrite check.\r\n")
@@ -74,7 +91,7 @@ class RostrixTest(unittest.TestCase):
 
     def run_rostrix(self, *args, stdin=b"", prefix=(), timeout=20, **kw):
         completed = subprocess.run(
-            list(prefix) + [os.path.abspath(ROSTRIX)] + list(args),
+            list(prefix) + program() + list(args),
             input=stdin, stdout=subprocess.PIPE, cwd=self.dir,
             timeout=timeout, **kw)
         return Result(completed)
@@ -84,6 +101,8 @@ class RostrixTest(unittest.TestCase):
         self.assertEqual(result.status, number)
 
 
+@linux_only("a pseudo-terminal; under Wine a console emulation of its own "
+            "would stand between it and the program")
 class TerminalTest(RostrixTest):
     """Runs the program on a pseudo-terminal, as a user at a screen would."""
 
@@ -128,8 +147,17 @@ class TerminalTest(RostrixTest):
         return seen
 
 
+# Wine runs a user's programs only in a Wine prefix that user owns: the
+# unprivileged runs of rostrix.exe need one of their own.
+UNPRIVILEGED_WINEPREFIX = os.environ.get("ROSTRIX_UNPRIVILEGED_WINEPREFIX")
+
+
 def can_drop_privileges():
-    return os.geteuid() == 0 and shutil.which("setpriv") is not None
+    return (os.geteuid() == 0 and shutil.which("setpriv") is not None and
+            (not WINDOWS or bool(UNPRIVILEGED_WINEPREFIX)))
 
 
 UNPRIVILEGED = ["setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"]
+if WINDOWS and UNPRIVILEGED_WINEPREFIX:
+    UNPRIVILEGED += ["env", "HOME=" + UNPRIVILEGED_WINEPREFIX,
+                     "WINEPREFIX=" + UNPRIVILEGED_WINEPREFIX]

@@ -3,8 +3,8 @@
 import os
 import unittest
 
-from harness import (ASK_IN, ASK_OUT, USAGE, RostrixTest, counted, header,
-                     member)
+from harness import (ASK_IN, ASK_OUT, USAGE, WINDOWS, RostrixTest, counted,
+                     header, member)
 
 LINE = b"alice@example.org,Alice\n"
 CONVERTED = header(b"out.zkt") + member(b"A", b"alice@example.org", b"Alice")
@@ -30,8 +30,13 @@ class NameSources(RostrixTest):
             (["-O", "in.csv", "out.zkt"], b"", b"\r\n" + counted(1)),
             (["in.csv", "", "out.zkt"], b"", b"\r\n" + counted(1)),
             (["", "in.csv", "out.zkt", ""], b"", b"\r\n" + counted(1)),
-            (["in\"put\".csv", "out.zkt"], b"", b"\r\n" + counted(1)),
         ]
+        if not WINDOWS:
+            # Under Wine the command line is made from a Unix argv, and a
+            # quote inside an argument arrives escaped as \" (a Windows user
+            # types the quotes themselves), so this case is Linux's alone.
+            cases.append((["in\"put\".csv", "out.zkt"], b"",
+                          b"\r\n" + counted(1)))
         for args, stdin, console in cases:
             with self.subTest(args=args):
                 self.write("in.csv", LINE)
@@ -68,7 +73,10 @@ class NameSources(RostrixTest):
         self.write(" in.csv", LINE)
         result = self.run_rostrix(stdin=b" in.csv\r\nou\rt.zkt \r\n")
         self.assertEqual(result.status, 0)
-        self.assertTrue(self.exists("out.zkt "))
+        # Windows drops blanks at the end of a file name; Linux keeps them.
+        self.assertTrue(self.exists("out.zkt" if WINDOWS else "out.zkt "))
+        self.assertTrue(self.read("out.zkt" if WINDOWS else "out.zkt ")
+                        .startswith(header(b"out.zkt ")))
 
 
 class LongNames(RostrixTest):

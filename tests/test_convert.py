@@ -7,7 +7,7 @@ import subprocess
 import unittest
 
 from harness import (ASK_IN, ASK_OUT, ROSTRIX, SOURCE, USAGE, RostrixTest,
-                     TerminalTest, counted, header, member)
+                     TerminalTest, counted, header, linux_only, member)
 
 HEAD = header(b"out.zkt")
 ALICE = member(b"A", b"alice")
@@ -120,6 +120,7 @@ class StandardStreams(RostrixTest):
                          header(b"") + ALICE + counted(1))
 
 
+@linux_only("strace")
 @unittest.skipUnless(shutil.which("strace"), "strace is not installed")
 class WriteCalls(RostrixTest):
     """The output file gets 128-byte write calls and one shorter at close."""

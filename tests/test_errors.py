@@ -4,7 +4,8 @@ import os
 import subprocess
 import unittest
 
-from harness import ASK_OUT, ROSTRIX, RostrixTest, report
+from harness import (ASK_OUT, ROSTRIX, WINDOWS, RostrixTest, linux_only,
+                     program, report)
 
 DATA = b"alice,Alice\nbob,Bob\n"
 
@@ -36,6 +37,7 @@ class RunTimeErrors(RostrixTest):
                 self.assertEqual(result.status, number)
                 self.assertEqual(self.read("in.csv"), DATA)
 
+    @linux_only("/dev/full")
     def test_disk_full(self):
         result = self.run_rostrix("-O", "in.csv", "/dev/full")
         self.assertEqual(result.out[:2], b"\r\n")
@@ -47,11 +49,15 @@ class RunTimeErrors(RostrixTest):
             ["bash", "-c", command, "bash", os.path.abspath(ROSTRIX)],
             stdout=subprocess.PIPE, cwd=self.dir, timeout=20)
 
+    # Wine gives a Unix process's closed descriptors stand-in handles (a
+    # read on one fails with 1), where Windows gives the program none.
+    @linux_only("standard streams closed by the shell")
     def test_standard_output_closed(self):
         result = self.shell('"$1" in.csv out.zkt >&-')
         self.assertEqual(result.returncode, 105)
         self.assertFalse(self.exists("out.zkt"))
 
+    @linux_only("standard streams closed by the shell")
     def test_standard_input_closed_while_a_name_is_read(self):
         result = self.shell('"$1" in.csv <&-')
         self.assertEqual(result.stdout[:len(ASK_OUT)], ASK_OUT)
@@ -62,11 +68,13 @@ class RunTimeErrors(RostrixTest):
         self.write("big.csv", b"member,Some description,d,y,y\n" * 100)
         reader, writer = os.pipe()
         os.close(reader)
-        status = subprocess.run([os.path.abspath(ROSTRIX), "-O", "big.csv"],
+        status = subprocess.run(program() + ["-O", "big.csv"],
                                 input=b"\n", stdout=writer, cwd=self.dir,
                                 timeout=20).returncode
         os.close(writer)
-        self.assertEqual(status, 232)
+        # Windows's own pipes report a reader that has gone as 232; Wine
+        # turns the Unix EPIPE into 233 (no process on the other end).
+        self.assertEqual(status, 233 if WINDOWS else 232)
 
 
 if __name__ == "__main__":

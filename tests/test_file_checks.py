@@ -6,7 +6,7 @@ import unittest
 
 from harness import (ASK_IN, ASK_OUT, QUESTION, ROSTRIX, UNPRIVILEGED, USAGE,
                      RostrixTest, TerminalTest, can_drop_privileges, counted, header,
-                     member, report)
+                     linux_only, member, report)
 
 DATA = b"alice\n"
 OLD = b"old contents\r\n"
@@ -53,11 +53,14 @@ class InputCheck(RostrixTest):
         self.assertEqual(result.status, 2)
         self.assertFalse(self.exists("out.zkt"))
 
-    def test_read_only_input_and_a_fifo_are_present(self):
+    def test_read_only_input_is_present(self):
         self.write("in.csv", DATA, mode=0o444)
         result = self.run_rostrix("in.csv", "out.zkt")
         self.assertEqual(result.out, b"\r\n" + counted(1))
-        os.remove(self.path("out.zkt"))
+        self.assertEqual(self.read("out.zkt"), CONVERTED)
+
+    @linux_only("a FIFO named by the shell's process substitution")
+    def test_a_fifo_is_present(self):
         piped = subprocess.run(
             ["bash", "-c", '"$1" <(printf "alice\\n") out.zkt', "bash",
              os.path.abspath(ROSTRIX)],
