@@ -4,6 +4,7 @@ import os
 import pty
 import re
 import select
+import shlex
 import shutil
 import subprocess
 import tempfile
@@ -15,6 +16,9 @@ ROSTRIX = os.environ.get("ROSTRIX") or os.path.join(
     os.path.dirname(__file__), "..", "build", "rostrix")
 SOURCE = os.environ.get("ROSTRIX_SOURCE") or os.path.join(
     os.path.dirname(__file__), "..")
+# A command that runs the program, e.g. "valgrind --error-exitcode=1 -q";
+# empty to run it directly.
+RUNNER = shlex.split(os.environ.get("ROSTRIX_RUNNER", ""))
 
 USAGE = (b"Rostrix (-O) (Comma.txt) (New.ZKT)\r\n"
          b"All parameters optional. -O skips file overwrite check.\r\n")
@@ -74,7 +78,7 @@ class RostrixTest(unittest.TestCase):
 
     def run_rostrix(self, *args, stdin=b"", prefix=(), timeout=20, **kw):
         completed = subprocess.run(
-            list(prefix) + [os.path.abspath(ROSTRIX)] + list(args),
+            list(prefix) + RUNNER + [os.path.abspath(ROSTRIX)] + list(args),
             input=stdin, stdout=subprocess.PIPE, cwd=self.dir,
             timeout=timeout, **kw)
         return Result(completed)
