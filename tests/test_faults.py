@@ -57,10 +57,10 @@ class FaultTest(RostrixTest):
         log = self.path("fired")
         if os.path.exists(log):
             os.remove(log)
+        # The library may come before a sanitizer's runtime.
+        asan = os.environ.get("ASAN_OPTIONS", "") + ":verify_asan_link_order=0"
         return dict(os.environ, LD_PRELOAD=LIBRARY, FAULT_INJECT=rules,
-                    FAULT_INJECT_LOG=log,
-                    # the library comes before a sanitizer's runtime
-                    ASAN_OPTIONS="verify_asan_link_order=0")
+                    FAULT_INJECT_LOG=log, ASAN_OPTIONS=asan)
 
     def check_run(self, rules, fired):
         self.assertEqual(self.read("in.csv"), DATA)
