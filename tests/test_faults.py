@@ -140,38 +140,48 @@ class OutputWrites(FaultTest):
 
 class InputReads(FaultTest):
 
+    # The reader asks for 64 KiB at a time: in this list, longer than that,
+    # the second read comes in the middle of the line after the first DONE
+    # (no line ends at byte 65536) and the third at the end test.
+    BIG_LINES = [b"user%05d@example.org,User number %05d,d,y,n\n" % (i, i)
+                 for i in range(1700)]
+    BIG = b"".join(BIG_LINES)
+    BIG_OUT = [member(b"D", b"user%05d@example.org" % i,
+                      b"User number %05d" % i, b"D-") for i in range(1700)]
+    DONE = len(b"".join(BIG_LINES)[:65536].split(b"\n")) - 1  # 1424
+
+    def fail_read(self, data, call, *args, stdin=b""):
+        self.write("in.csv", data)
+        result = self.run_rostrix(
+            *args, stdin=stdin,
+            env=self.fault_env("op=read,path=in.csv,call=%d,errno=EIO" % call))
+        self.assertEqual(self.read("in.csv"), data)
+        self.assertTrue(os.path.exists(self.path("fired")))
+        return result
+
     def test_read_fails(self):
-        # The reader asks for 64 KiB at a time: in a list longer than that,
-        # the second read comes in the middle of a line, the third at the
-        # end test after the last line.
-        big_lines = [b"user%05d@example.org,User number %05d,d,y,n\n" % (i, i)
-                     for i in range(1700)]
-        big = b"".join(big_lines)
-        done = 0
-        while len(b"".join(big_lines[:done + 1])) <= 65536:
-            done += 1
-        self.assertLess(len(b"".join(big_lines[:done])), 65536)
-        big_out = [member(b"D", b"user%05d@example.org" % i,
-                          b"User number %05d" % i, b"D-") for i in range(1700)]
-        big_full = header(b"out.zkt") + b"".join(big_out)
+        head = header(b"out.zkt")
         cases = [
             # input, failing read, what the output file holds
             (DATA, 1, b""),  # before the first line
             (DATA, 2, blocks(FULL)),  # at the end test
-            (big, 2, blocks(header(b"out.zkt") + b"".join(big_out[:done]))),
-            (big, 3, blocks(big_full)),
+            (self.BIG, 2, blocks(head + b"".join(self.BIG_OUT[:self.DONE]))),
+            (self.BIG, 3, blocks(head + b"".join(self.BIG_OUT))),
         ]
         for data, call, output in cases:
             with self.subTest(size=len(data), call=call):
-                self.write("in.csv", data)
-                result = self.run_rostrix(
-                    "-O", "in.csv", "out.zkt",
-                    env=self.fault_env(
-                        "op=read,path=in.csv,call=%d,errno=EIO" % call))
-                self.assertEqual(self.read("in.csv"), data)
-                self.assertTrue(os.path.exists(self.path("fired")))
+                result = self.fail_read(data, call, "-O", "in.csv", "out.zkt")
                 self.assertReportAfter(result, b"\r\n", 30)
                 self.assertOutput(output)
+
+    def test_no_member_line_for_the_line_being_read(self):
+        # With the list on standard output, all that was buffered shows
+        # before the report: every line before the failing one, and no
+        # part of a member line for it.
+        result = self.fail_read(self.BIG, 2, "-O", "in.csv", stdin=b"\n")
+        self.assertReportAfter(
+            result, ASK_OUT + b"\r\n" + header(b"") +
+            b"".join(self.BIG_OUT[:self.DONE]), 30)
 
 
 class OpensAndCloses(FaultTest):
