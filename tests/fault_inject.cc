@@ -163,16 +163,16 @@ bool ProgramMatches() {
 
 __attribute__((constructor)) void Configure() {
   LoadRealFunctions();
-  const char* spec = getenv("FAULT_INJECT");
-  if (spec == nullptr || !ProgramMatches()) {
+  const char* text = getenv("FAULT_INJECT");
+  if (text == nullptr || !ProgramMatches()) {
     return;
   }
   static char copy[4096];
-  snprintf(copy, sizeof copy, "%s", spec);
+  snprintf(copy, sizeof copy, "%s", text);
   char* save = nullptr;
-  for (char* text = strtok_r(copy, ";", &save); text != nullptr;
-       text = strtok_r(nullptr, ";", &save)) {
-    ParseRule(text);
+  for (char* rule = strtok_r(copy, ";", &save); rule != nullptr;
+       rule = strtok_r(nullptr, ";", &save)) {
+    ParseRule(rule);
   }
   active = rule_count > 0;
 }
