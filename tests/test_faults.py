@@ -304,16 +304,18 @@ class ConsoleWrites(FaultTest):
         attrs = termios.tcgetattr(slave)
         attrs[1] &= ~termios.OPOST  # the bytes on the screen are those written
         termios.tcsetattr(slave, termios.TCSANOW, attrs)
+        # Standard input from a file: a run that fails early never meets
+        # a writer still busy with its pipe.
+        self.write("stdin", stdin)
         try:
-            process = subprocess.Popen(
-                RUNNER + [os.path.abspath(ROSTRIX)] + args,
-                stdin=subprocess.PIPE, stdout=slave, cwd=self.dir,
-                env=self.fault_env(rules))
+            with open(self.path("stdin"), "rb") as given:
+                process = subprocess.Popen(
+                    RUNNER + [os.path.abspath(ROSTRIX)] + args,
+                    stdin=given, stdout=slave, cwd=self.dir,
+                    env=self.fault_env(rules))
         finally:
             os.close(slave)
         self.addCleanup(process.kill)
-        process.stdin.write(stdin)
-        process.stdin.close()
         out = b""
         deadline = time.monotonic() + 60
         while time.monotonic() < deadline:
