@@ -32,10 +32,12 @@ cmake --build --preset fuzz
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 for target in line_reader console_name member_line command_line; do
-  # New inputs go to a scratch folder; the seed corpus stays as it is.
+  # New inputs and a failing one go to a scratch folder (the log shows a
+  # failing input's bytes); the seed corpus stays as it is.
   mkdir "$scratch/$target"
   if ! build-fuzz/fuzz/fuzz_$target -runs="$FUZZ_RUNS" -seed=1 \
-      "$scratch/$target" "fuzz/corpus/$target" >"$scratch/$target.log" 2>&1; then
+      -artifact_prefix="$scratch/" "$scratch/$target" "fuzz/corpus/$target" \
+      >"$scratch/$target.log" 2>&1; then
     cat "$scratch/$target.log"
     echo "fuzz_$target FAILED"
     exit 1
