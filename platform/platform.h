@@ -88,7 +88,8 @@ int ReadFile(FileHandle file, char* buffer, std::size_t capacity,
              std::size_t* count);
 
 // Writes all `count` bytes, continuing short writes. A pipe whose reader has
-// gone gives 232, a full disk 112.
+// gone gives 232, a full disk 112. When a disk file took part of the bytes
+// before the failure, that part is taken back: the file ends as before.
 int WriteFile(FileHandle file, const char* data, std::size_t count);
 
 // Closes `file`. The standard streams must not be passed here.

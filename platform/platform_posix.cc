@@ -180,6 +180,24 @@ void WaitFor(int fd, short events) {
   poll(&p, 1, -1);
 }
 
+// A disk full midway through a block leaves part of it in the file. That
+// part is taken back, so that a failed block is lost whole and the file
+// ends where the last complete block ended.
+void TakeBackPartialWrite(int fd, std::size_t written) {
+  struct stat st;
+  if (written == 0 || fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    return;
+  }
+  off_t end = lseek(fd, 0, SEEK_CUR);
+  if (end < static_cast<off_t>(written)) {
+    return;
+  }
+  off_t start = end - static_cast<off_t>(written);
+  if (ftruncate(fd, start) == 0) {
+    lseek(fd, start, SEEK_SET);
+  }
+}
+
 bool NeedsQuotes(const char* arg) {
   if (*arg == '\0') {
     return true;
@@ -307,11 +325,13 @@ int WriteFile(FileHandle file, const char* data, std::size_t count) {
   if (file >= 0 && file < 3 && stream_was_closed[file]) {
     return kErrorInvalidHandle;
   }
+  std::size_t written = 0;
   while (count > 0) {
     ssize_t n = write(static_cast<int>(file), data, count);
     if (n > 0) {
       data += n;
       count -= static_cast<std::size_t>(n);
+      written += static_cast<std::size_t>(n);
       continue;
     }
     if (n < 0 && errno == EINTR) {
@@ -321,7 +341,9 @@ int WriteFile(FileHandle file, const char* data, std::size_t count) {
       WaitFor(static_cast<int>(file), POLLOUT);
       continue;
     }
-    return n == 0 ? kErrorDiskFull : PosixError(errno, IoDirection::kWrite);
+    int code = n == 0 ? kErrorDiskFull : PosixError(errno, IoDirection::kWrite);
+    TakeBackPartialWrite(static_cast<int>(file), written);
+    return code;
   }
   return 0;
 }

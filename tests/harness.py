@@ -16,10 +16,9 @@ ROSTRIX = os.environ.get("ROSTRIX") or os.path.join(
     os.path.dirname(__file__), "..", "build", "rostrix")
 SOURCE = os.environ.get("ROSTRIX_SOURCE") or os.path.join(
     os.path.dirname(__file__), "..")
-
-# One table of cases drives both builds. For rostrix.exe, ROSTRIX_RUNNER
-# names the command that runs it (wine); WINDOWS marks the few places where
-# the platform really differs.
+# One table of cases drives both builds. ROSTRIX_RUNNER names a command that
+# runs the program: wine for rostrix.exe, or valgrind; empty to run it
+# directly. WINDOWS marks the few places where the platform really differs.
 RUNNER = shlex.split(os.environ.get("ROSTRIX_RUNNER", ""))
 WINDOWS = ROSTRIX.lower().endswith(".exe")
 

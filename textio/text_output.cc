@@ -25,6 +25,10 @@ void WriteText(TextOutput* out, std::string_view text) {
     RecordFailure(out->unusable_code);
     return;
   }
+  // An empty text may have no data at all, and memcpy must not see that.
+  if (text.empty()) {
+    return;
+  }
   const char* data = text.data();
   std::size_t size = text.size();
   if (out->count > 0) {

@@ -1,0 +1,49 @@
+// Reads cut into pieces, for targets linked with -Wl,--wrap=read: every
+// read of the program's code goes through __wrap_read below, which passes
+// it on whole except on the descriptor under test.
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include "fuzz/fuzz_support.h"
+
+extern "C" ssize_t __real_read(int fd, void* buffer, std::size_t count);
+
+namespace {
+
+int cut_fd = -1;
+std::vector<std::size_t> sizes;
+std::size_t next_size = 0;
+
+}  // namespace
+
+extern "C" ssize_t __wrap_read(int fd, void* buffer, std::size_t count) {
+  if (fd == cut_fd && !sizes.empty()) {
+    std::size_t size = sizes[next_size++ % sizes.size()];
+    if (count > size) {
+      count = size;
+    }
+  }
+  return __real_read(fd, buffer, count);
+}
+
+int OpenCutInput(const std::string& bytes,
+                 std::vector<std::size_t> read_sizes) {
+  int fd = memfd_create("fuzz-input", MFD_CLOEXEC);
+  FUZZ_CHECK(fd >= 0);
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
+    FUZZ_CHECK(n > 0);
+    done += static_cast<std::size_t>(n);
+  }
+  FUZZ_CHECK(lseek(fd, 0, SEEK_SET) == 0);
+  cut_fd = fd;
+  sizes = std::move(read_sizes);
+  next_size = 0;
+  return fd;
+}
+
+void CloseCutInput(int fd) {
+  cut_fd = -1;
+  close(fd);
+}

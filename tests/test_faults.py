@@ -1,0 +1,460 @@
+"""Failures at the system-call boundary: every one ends the run with the
+report, the input file keeps every byte, and the output file holds exactly
+the complete 128-byte blocks handed to the system before the failure.
+
+Faults come from tests/fault_inject.cc, preloaded into the program."""
+
+import os
+import select
+import shutil
+import subprocess
+import termios
+import time
+import unittest
+
+from harness import (ASK_IN, ASK_OUT, QUESTION, ROSTRIX, RUNNER, USAGE,
+                     RostrixTest, counted, header, member, report)
+
+LIBRARY = os.path.abspath(os.environ.get("FAULT_INJECT_LIB") or os.path.join(
+    os.path.dirname(ROSTRIX), "libfault_inject.so"))
+
+# Eight lines whose member lines are 100 bytes each: with the 51-byte
+# header the output is 851 bytes, six full blocks and 83 bytes at close.
+LINES = [(b"member%03d@example.org" % i, b"Member %02d" % i) for i in range(8)]
+DATA = b"".join(m + b"," + d + b"\n" for m, d in LINES)
+MEMBERS = [member(b"A", m, d) for m, d in LINES]
+FULL = header(b"out.zkt") + b"".join(MEMBERS)
+OLD = b"old contents\r\n"
+EXISTS = b"ERROR -- File Exists:  out.zkt\r\n"
+
+
+def blocks(data, limit=None):
+    """The complete 128-byte blocks of `data` (of its first `limit` bytes)."""
+    size = len(data) if limit is None else min(limit, len(data))
+    return data[:size // 128 * 128]
+
+
+def sanitized():
+    if not os.path.exists(ROSTRIX):
+        return False
+    with open(ROSTRIX, "rb") as f:
+        return b"__asan_init" in f.read()
+
+
+def size_of(path):
+    return os.path.getsize(path) if os.path.exists(path) else 0
+
+
+@unittest.skipUnless(os.path.exists(LIBRARY), "fault_inject is not built")
+class FaultTest(RostrixTest):
+    """Runs the program with faults; checks the input after every run."""
+
+    def setUp(self):
+        super().setUp()
+        self.write("in.csv", DATA)
+
+    def fault_env(self, rules):
+        log = self.path("fired")
+        if os.path.exists(log):
+            os.remove(log)
+        # The library may come before a sanitizer's runtime.
+        asan = os.environ.get("ASAN_OPTIONS", "") + ":verify_asan_link_order=0"
+        return dict(os.environ, LD_PRELOAD=LIBRARY, FAULT_INJECT=rules,
+                    FAULT_INJECT_LOG=log, ASAN_OPTIONS=asan)
+
+    def check_run(self, rules, fired):
+        self.assertEqual(self.read("in.csv"), DATA)
+        self.assertEqual(os.path.exists(self.path("fired")), fired,
+                         "fault %s: fired" % rules)
+
+    def run_faulty(self, rules, *args, stdin=b"", fired=True):
+        result = self.run_rostrix(*args, stdin=stdin,
+                                  env=self.fault_env(rules))
+        self.check_run(rules, fired)
+        return result
+
+    def assertReportAfter(self, result, console, number):
+        """Exactly `console`, then the report; exit status `number`."""
+        self.assertEqual(result.out[:len(console)], console)
+        self.assertRegex(result.out[len(console):], report(number))
+        self.assertEqual(len(result.out), len(console) + 31)
+        self.assertEqual(result.status, number)
+
+    def assertOutput(self, expected):
+        """The output file holds `expected`, or is absent for None."""
+        if expected is None:
+            self.assertFalse(self.exists("out.zkt"))
+        else:
+            self.assertEqual(self.read("out.zkt"), expected)
+
+
+class OutputWrites(FaultTest):
+
+    def test_disk_full_after_n_bytes(self):
+        # N bytes reach the disk, then it is full: the write that crosses N
+        # stops short there and the next one fails. N falls in the header
+        # (0..50), in member lines on both sides of 128-byte boundaries, and
+        # in the last partial block, which is written at close.
+        for n in [0, 1, 50, 51, 127, 128, 129, 255, 256, 257, 767]:
+            with self.subTest(n=n):
+                result = self.run_faulty(
+                    "op=write,path=out.zkt,bytes=%d,errno=ENOSPC" % n,
+                    "-O", "in.csv", "out.zkt")
+                self.assertReportAfter(result, b"\r\n", 112)
+                self.assertOutput(blocks(FULL, n))
+        for n in [768, 769, 800, len(FULL) - 1]:
+            with self.subTest(n=n):
+                result = self.run_faulty(
+                    "op=write,path=out.zkt,bytes=%d,errno=ENOSPC" % n,
+                    "-O", "in.csv", "out.zkt")
+                self.assertReportAfter(result, b"\r\n" + counted(8), 112)
+                self.assertOutput(blocks(FULL))
+        result = self.run_faulty(
+            "op=write,path=out.zkt,bytes=%d,errno=ENOSPC" % len(FULL),
+            "-O", "in.csv", "out.zkt", fired=False)
+        self.assertEqual((result.out, result.status),
+                         (b"\r\n" + counted(8), 0))
+        self.assertOutput(FULL)
+
+    def test_error_codes_of_a_failed_block(self):
+        cases = [("EIO", 29), ("ENOSPC", 112), ("EDQUOT", 112),
+                 ("EFBIG", 223), ("EROFS", 19), ("EBADF", 6)]
+        for error, number in cases:
+            with self.subTest(error=error):
+                result = self.run_faulty(
+                    "op=write,path=out.zkt,call=3,errno=" + error,
+                    "-O", "in.csv", "out.zkt")
+                self.assertReportAfter(result, b"\r\n", number)
+                self.assertOutput(FULL[:256])
+
+    def test_output_to_standard_output_fails(self):
+        # The list goes to standard output (a pipe here). Its second block
+        # completes in the second member line (bytes 165 to 264): that
+        # block is lost, the rest of the line waits in the buffer and goes
+        # out before the report.
+        result = self.run_faulty("op=write,fd=1,call=2,errno=EIO", "-O",
+                                 "in.csv", stdin=b"\n")
+        whole = ASK_OUT + b"\r\n" + header(b"") + b"".join(MEMBERS)
+        self.assertReportAfter(result, whole[:128] + whole[256:265], 29)
+
+
+class InputReads(FaultTest):
+
+    # The reader asks for 64 KiB at a time: in this list, longer than that,
+    # the second read comes in the middle of the line after the first DONE
+    # (no line ends at byte 65536) and the third at the end test.
+    BIG_LINES = [b"user%05d@example.org,User number %05d,d,y,n\n" % (i, i)
+                 for i in range(1700)]
+    BIG = b"".join(BIG_LINES)
+    BIG_OUT = [member(b"D", b"user%05d@example.org" % i,
+                      b"User number %05d" % i, b"D-") for i in range(1700)]
+    DONE = len(b"".join(BIG_LINES)[:65536].split(b"\n")) - 1  # 1424
+
+    def fail_read(self, data, call, *args, stdin=b""):
+        self.write("in.csv", data)
+        result = self.run_rostrix(
+            *args, stdin=stdin,
+            env=self.fault_env("op=read,path=in.csv,call=%d,errno=EIO" % call))
+        self.assertEqual(self.read("in.csv"), data)
+        self.assertTrue(os.path.exists(self.path("fired")))
+        return result
+
+    def test_read_fails(self):
+        head = header(b"out.zkt")
+        cases = [
+            # input, failing read, what the output file holds
+            (DATA, 1, b""),  # before the first line
+            (DATA, 2, blocks(FULL)),  # at the end test
+            (self.BIG, 2, blocks(head + b"".join(self.BIG_OUT[:self.DONE]))),
+            (self.BIG, 3, blocks(head + b"".join(self.BIG_OUT))),
+        ]
+        for data, call, output in cases:
+            with self.subTest(size=len(data), call=call):
+                result = self.fail_read(data, call, "-O", "in.csv", "out.zkt")
+                self.assertReportAfter(result, b"\r\n", 30)
+                self.assertOutput(output)
+
+    def test_no_member_line_for_the_line_being_read(self):
+        # With the list on standard output, all that was buffered shows
+        # before the report: every line before the failing one, and no
+        # part of a member line for it.
+        result = self.fail_read(self.BIG, 2, "-O", "in.csv", stdin=b"\n")
+        self.assertReportAfter(
+            result, ASK_OUT + b"\r\n" + header(b"") +
+            b"".join(self.BIG_OUT[:self.DONE]), 30)
+
+
+class OpensAndCloses(FaultTest):
+
+    def test_failures(self):
+        stopped = b"\r\n" + counted(8)
+        cases = [
+            # arguments, answer, output exists, fault,
+            # console before the report (None: no report), number, output
+            (["in.csv", "out.zkt"], b"", False,
+             "op=open,path=in.csv,call=1,errno=EACCES",
+             None, 2, None),  # the presence test: the input is absent
+            (["in.csv", "out.zkt"], b"", False,
+             "op=open,path=in.csv,call=2,errno=ENOENT",
+             b"", 2, None),  # gone between the presence test and the open
+            (["in.csv", "out.zkt"], b"", False,
+             "op=open,path=in.csv,call=2,errno=EMFILE", b"", 4, None),
+            (["-O", "in.csv", "out.zkt"], b"", False,
+             "op=open,path=out.zkt,call=1,errno=EMFILE", b"\r\n", 4, None),
+            (["-O", "in.csv", "out.zkt"], b"", True,
+             "op=open,path=out.zkt,call=1,errno=EROFS", b"\r\n", 19, OLD),
+            (["in.csv", "out.zkt"], b"y\n", True,
+             "op=open,path=out.zkt,call=2,errno=ENOSPC",
+             EXISTS + QUESTION + b"\r\n", 112, OLD),
+            (["in.csv", "out.zkt"], b"", False,
+             "op=close,path=in.csv,call=1,errno=EIO", b"", 30, None),
+            (["in.csv", "out.zkt"], b"", False,
+             "op=close,path=in.csv,call=2,errno=EIO",
+             stopped, 30, blocks(FULL)),
+            (["in.csv", "out.zkt"], b"n\n", True,
+             "op=close,path=in.csv,call=2,errno=EIO",
+             EXISTS + QUESTION, 30, OLD),  # closing it after a refusal
+            (["in.csv", "out.zkt"], b"y\n", True,
+             "op=close,path=out.zkt,call=1,errno=EIO",
+             b"", 30, OLD),  # the presence test of the output
+            (["-O", "in.csv", "out.zkt"], b"", False,
+             "op=close,path=out.zkt,call=1,errno=ENOSPC",
+             stopped, 112, FULL),
+        ]
+        for args, stdin, exists, rules, console, number, output in cases:
+            with self.subTest(rules=rules, args=args):
+                if exists:
+                    self.write("out.zkt", OLD)
+                elif self.exists("out.zkt"):
+                    os.remove(self.path("out.zkt"))
+                result = self.run_faulty(rules, *args, stdin=stdin)
+                if console is None:
+                    self.assertEqual(
+                        result.out,
+                        b"ERROR -- File not found:  in.csv\r\n")
+                    self.assertEqual(result.status, number)
+                else:
+                    self.assertReportAfter(result, console, number)
+                self.assertOutput(output)
+
+
+class RetriedCalls(FaultTest):
+
+    def test_interrupted_calls_and_short_transfers_change_nothing(self):
+        cases = [
+            "op=open,path=in.csv,call=2,errno=EINTR",
+            "op=open,path=out.zkt,call=1,errno=EINTR",
+            "op=read,path=in.csv,call=1,errno=EINTR",
+            "op=read,path=in.csv,call=2,errno=EAGAIN",
+            "op=write,path=out.zkt,call=1,errno=EINTR",
+            "op=write,path=out.zkt,call=7,errno=EAGAIN",
+            "op=close,path=in.csv,call=2,errno=EINTR",
+            "op=read,fd=0,call=1,errno=EINTR",
+            "op=write,fd=1,call=1,errno=EINTR",
+            "op=read,path=in.csv,chunk=1",
+            "op=read,fd=0,chunk=1",
+            "op=write,path=out.zkt,chunk=7",
+            "op=write,fd=1,chunk=3",
+        ]
+        for rules in cases:
+            with self.subTest(rules=rules):
+                result = self.run_faulty(rules, "-O", "in.csv",
+                                         stdin=b"out.zkt\n")
+                self.assertEqual(result.out, ASK_OUT + b"\r\n" + counted(8))
+                self.assertEqual(result.status, 0)
+                self.assertOutput(FULL)
+
+
+class StandardInput(FaultTest):
+
+    def test_read_of_a_name_or_the_answer_fails(self):
+        dialogue = USAGE + ASK_IN + ASK_OUT
+        cases = [
+            # arguments, standard input, output exists, failing read,
+            # console before the report, output file afterwards
+            ([], b"in.csv\nout.zkt\n", False, 1, USAGE + ASK_IN, None),
+            ([], b"in.csv\n", False, 2, dialogue, None),
+            (["in.csv"], b"out.zkt\n", False, 1, ASK_OUT, None),
+            (["in.csv", "out.zkt"], b"y\n", True, 1, EXISTS + QUESTION, OLD),
+            ([], b"in.csv\nout.zkt\n", True, 2,
+             dialogue + EXISTS + QUESTION, OLD),
+            # the member list follows the names on standard input
+            (["-O"], b"\nout.zkt\n" + DATA, False, 2, dialogue + b"\r\n",
+             blocks(FULL)),
+        ]
+        for args, stdin, exists, call, console, output in cases:
+            with self.subTest(args=args, stdin=stdin[:16], call=call):
+                if exists:
+                    self.write("out.zkt", OLD)
+                elif self.exists("out.zkt"):
+                    os.remove(self.path("out.zkt"))
+                result = self.run_faulty(
+                    "op=read,fd=0,call=%d,errno=EIO" % call, *args,
+                    stdin=stdin)
+                self.assertReportAfter(result, console, 30)
+                self.assertOutput(output)
+
+
+class ConsoleWrites(FaultTest):
+    """Standard output on a terminal: one write call per write statement,
+    so each can be made to fail in turn."""
+
+    def run_on_terminal(self, rules, args, stdin):
+        master, slave = os.openpty()
+        attrs = termios.tcgetattr(slave)
+        attrs[1] &= ~termios.OPOST  # the bytes on the screen are those written
+        termios.tcsetattr(slave, termios.TCSANOW, attrs)
+        # Standard input from a file: a run that fails early never meets
+        # a writer still busy with its pipe.
+        self.write("stdin", stdin)
+        try:
+            with open(self.path("stdin"), "rb") as given:
+                process = subprocess.Popen(
+                    RUNNER + [os.path.abspath(ROSTRIX)] + args,
+                    stdin=given, stdout=slave, cwd=self.dir,
+                    env=self.fault_env(rules))
+        finally:
+            os.close(slave)
+        self.addCleanup(process.kill)
+        out = b""
+        deadline = time.monotonic() + 60
+        while time.monotonic() < deadline:
+            if select.select([master], [], [], 0.1)[0]:
+                try:
+                    chunk = os.read(master, 4096)
+                except OSError:  # the program has ended
+                    break
+                if not chunk:
+                    break
+                out += chunk
+        os.close(master)
+        status = process.wait(timeout=60)
+        return out, status
+
+    def test_each_write_fails_in_turn(self):
+        lines = [b"\r\n", header(b"")] + MEMBERS + [counted(8)]
+        cases = [
+            # arguments, standard input, the write statements, exit status
+            # without a fault, the statement after which out.zkt (present
+            # before the run) is emptied
+            ([], b"in.csv\nout.zkt\ny\n",
+             [USAGE[:36], USAGE[36:], ASK_IN, ASK_OUT, EXISTS, QUESTION,
+              b"\r\n", counted(8)], 0, 7),
+            (["in.csv", "out.zkt"], b"n\n", [EXISTS, QUESTION], 0, None),
+            (["missing.csv", "out.zkt"], b"",
+             [b"ERROR -- File not found:  missing.csv\r\n"], 2, None),
+            (["in.csv", "n" * 70], b"",
+             [b"ERROR -- File name too long:  " + b"n" * 63 + b"\r\n"], 206,
+             None),
+            # the list itself on the terminal: one write per line
+            (["-O", "in.csv"], b"\n", [ASK_OUT] + lines, 0, None),
+        ]
+        for args, stdin, writes, status, emptied in cases:
+            for k in range(1, len(writes) + 2):
+                with self.subTest(args=args, write=k):
+                    self.write("out.zkt", OLD)
+                    rules = "op=write,fd=1,call=%d,errno=EIO" % k
+                    out, got = self.run_on_terminal(rules, args, stdin)
+                    before = b"".join(writes[:k - 1])
+                    if k <= len(writes):
+                        self.check_run(rules, True)
+                        self.assertEqual(out[:len(before)], before)
+                        self.assertRegex(out[len(before):], report(29))
+                        self.assertEqual(len(out), len(before) + 31)
+                        self.assertEqual(got, 29)
+                    else:
+                        self.check_run(rules, False)
+                        self.assertEqual((out, got), (before, status))
+                    if emptied is None or k <= emptied:
+                        self.assertOutput(OLD)
+                    elif k <= len(writes):
+                        self.assertOutput(blocks(FULL))
+                    else:
+                        self.assertOutput(FULL)
+
+    def test_last_flush_of_standard_output_is_not_reported(self):
+        # Standard output on a pipe holds everything in its buffer until
+        # the process ends; a failure of that last write changes nothing.
+        result = self.run_faulty("op=write,fd=1,call=1,errno=EIO",
+                                 "in.csv", "out.zkt")
+        self.assertEqual((result.out, result.status), (b"", 0))
+        self.assertOutput(FULL)
+
+
+@unittest.skipUnless(shutil.which("prlimit"), "prlimit is not installed")
+@unittest.skipIf(RUNNER, "a runner such as valgrind takes the memory limit "
+                 "itself and aborts where the program would report")
+@unittest.skipIf(sanitized(), "AddressSanitizer reserves terabytes of "
+                 "address space, so no address-space limit can be set")
+class OutOfMemory(RostrixTest):
+
+    LIMIT = 112 << 20
+
+    def test_a_line_larger_than_memory(self):
+        # One line of NUL bytes (a sparse file: no disk space is taken). The
+        # line's string doubles as it grows, so under 112 MiB memory runs
+        # out while a line of 200 MiB is read, while a line of 60 MiB is
+        # copied into the record, and while the member line of a line of
+        # 36 MiB is built.
+        for size in [200 << 20, 60 << 20, 36 << 20]:
+            with self.subTest(size=size):
+                with open(self.path("in.csv"), "wb") as f:
+                    f.truncate(size)
+                result = self.run_rostrix(
+                    "-O", "in.csv", "out.zkt", timeout=120,
+                    prefix=["prlimit", "--as=%d" % self.LIMIT, "--core=0",
+                            "--"])
+                self.assertEqual(result.out[:2], b"\r\n")
+                self.assertRegex(result.out[2:], report(203))
+                self.assertEqual(result.status, 203)
+                self.assertEqual(self.read("out.zkt"), b"")
+                self.assertEqual(os.path.getsize(self.path("in.csv")), size)
+
+
+class TwoRuns(RostrixTest):
+    """The output file is held against every other run while it is written."""
+
+    def test_second_run_meets_the_first_one_writing(self):
+        first_lines = b"".join(b"first%03d,First run\n" % i for i in range(40))
+        self.write("in.csv", DATA)
+        first_out = header(b"out.zkt") + b"".join(
+            member(b"A", b"first%03d" % i, b"First run") for i in range(40))
+        cases = [
+            # the second run's arguments, its console before the report
+            (["-O", "in.csv", "out.zkt"], b"\r\n"),  # writing out.zkt
+            (["-O", "out.zkt", "other.zkt"], b""),  # reading it
+        ]
+        for second_args, console in cases:
+            with self.subTest(second=second_args):
+                os.mkfifo(self.path("list.fifo"))
+                first = subprocess.Popen(
+                    RUNNER + [os.path.abspath(ROSTRIX), "-O", "list.fifo",
+                              "out.zkt"],
+                    stdout=subprocess.PIPE, cwd=self.dir)
+                self.addCleanup(first.kill)
+                # The first run waits for its list; once a block of its
+                # output is on disk, it holds out.zkt.
+                with open(self.path("list.fifo"), "wb") as fifo:
+                    fifo.write(first_lines[:200])
+                    fifo.flush()
+                    deadline = time.monotonic() + 30
+                    while (size_of(self.path("out.zkt")) < 128 and
+                           time.monotonic() < deadline):
+                        time.sleep(0.01)
+                    second = self.run_rostrix(*second_args)
+                    fifo.write(first_lines[200:])
+                out, _ = first.communicate(timeout=60)
+                self.assertEqual(second.out[:len(console)], console)
+                self.assertRegex(second.out[len(console):], report(32))
+                self.assertEqual(second.status, 32)
+                self.assertEqual((out, first.returncode),
+                                 (b"\r\n" + counted(40), 0))
+                self.assertEqual(self.read("out.zkt"), first_out)
+                self.assertEqual(self.read("in.csv"), DATA)
+                self.assertFalse(self.exists("other.zkt"))
+                os.remove(self.path("list.fifo"))
+                os.remove(self.path("out.zkt"))
+
+
+if __name__ == "__main__":
+    unittest.main()
