@@ -154,7 +154,7 @@ void SelectFiles() {
 }
 
 void CloseInputFile() {
-  if (InputFile != nullptr && InputFile != StandardIn()) {
+  if (InputFile != nullptr && !IsStandardIn(InputFile)) {
     RecordFailure(platform::CloseFile(InputFile->handle));
   }
 }

@@ -57,7 +57,7 @@ void ConfirmOverwrite() {
   if (UpperAscii(answer) == 'Y') {
     // A console hands over whole lines: when the member list follows on
     // standard input, the rest of the answer line ("es") is no member.
-    if (InputFile == StandardIn()) {
+    if (IsStandardIn(InputFile)) {
       SkipTextLine(StandardIn());
       CheckIo(kPlaceAnswerLine);
     }

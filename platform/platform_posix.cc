@@ -349,10 +349,17 @@ int WriteFile(FileHandle file, const char* data, std::size_t count) {
 }
 
 int CloseFile(FileHandle file) {
-  Forget(static_cast<int>(file));
+  int fd = static_cast<int>(file);
+  Forget(fd);
+  // A failed close reports a deferred write or read error, as the file was
+  // open for.
+  int flags = fcntl(fd, F_GETFL);
+  IoDirection direction = flags >= 0 && (flags & O_ACCMODE) != O_RDONLY
+                              ? IoDirection::kWrite
+                              : IoDirection::kRead;
   // After EINTR the descriptor is already released on Linux: not a failure.
-  if (close(static_cast<int>(file)) != 0 && errno != EINTR) {
-    return PosixError(errno, IoDirection::kOther);
+  if (close(fd) != 0 && errno != EINTR) {
+    return PosixError(errno, direction);
   }
   return 0;
 }

@@ -220,6 +220,9 @@ class OpensAndCloses(FaultTest):
             (["-O", "in.csv", "out.zkt"], b"", False,
              "op=close,path=out.zkt,call=1,errno=ENOSPC",
              stopped, 112, FULL),
+            (["-O", "in.csv", "out.zkt"], b"", False,
+             "op=close,path=out.zkt,call=1,errno=EIO",
+             stopped, 29, FULL),  # a deferred write error
         ]
         for args, stdin, exists, rules, console, number, output in cases:
             with self.subTest(rules=rules, args=args):

@@ -19,6 +19,8 @@ TextInput* StandardIn() {
   return &standard_in;
 }
 
+bool IsStandardIn(const TextInput* in) { return in == &standard_in; }
+
 TextOutput* StandardOut() {
   if (!standard_out_open) {
     platform::FileHandle handle = platform::StandardOutput();

@@ -13,6 +13,9 @@
 // Standard input, opened on first use.
 TextInput* StandardIn();
 
+// Whether `in` is standard input; opens nothing.
+bool IsStandardIn(const TextInput* in);
+
 // Standard output, opened on first use. When the system cannot tell what it
 // is (it was closed at start), every write records code 105.
 TextOutput* StandardOut();
