@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "textio/io_check.h"
-#include "textio/test_file.h"
+#include "platform/test_file_posix.h"
 
 namespace {
 

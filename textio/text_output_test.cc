@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "textio/io_check.h"
-#include "textio/test_file.h"
+#include "platform/test_file_posix.h"
 
 namespace {
 

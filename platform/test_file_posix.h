@@ -1,6 +1,6 @@
-// Test helper: a temporary file with given bytes, removed afterwards.
-#ifndef ROSTRIX_TEXTIO_TEST_FILE_H_
-#define ROSTRIX_TEXTIO_TEST_FILE_H_
+// Test helper (POSIX): a temporary file with given bytes, removed afterwards.
+#ifndef ROSTRIX_PLATFORM_TEST_FILE_POSIX_H_
+#define ROSTRIX_PLATFORM_TEST_FILE_POSIX_H_
 
 #include <stdlib.h>
 #include <unistd.h>
@@ -32,4 +32,4 @@ class TestFile {
   std::string name_;
 };
 
-#endif  // ROSTRIX_TEXTIO_TEST_FILE_H_
+#endif  // ROSTRIX_PLATFORM_TEST_FILE_POSIX_H_
