@@ -19,6 +19,7 @@
 #include "convert/list_writer.h"
 #include "convert/parse.h"
 #include "textio/text_input.h"
+#include "textio/text_output.h"
 
 namespace {
 
@@ -38,8 +39,8 @@ bool LoadInput(const char* path) {
   }
   std::size_t done = 0;
   while (done < input_text.size()) {
-    ssize_t n = write(input_fd, input_text.data() + done,
-                      input_text.size() - done);
+    ssize_t n =
+        write(input_fd, input_text.data() + done, input_text.size() - done);
     if (n <= 0) {
       return false;
     }
@@ -68,23 +69,63 @@ std::vector<std::string_view> InputLines() {
   return lines;
 }
 
+// The output side: member lines are appended to a buffer of 64 KiB that
+// is handed on (here: dropped) when the next line would not fit, as a
+// file's buffer would be, so the figure does not hinge on memory bandwidth.
+struct OutputBuffer {
+  static constexpr std::size_t kSize = 64 * 1024;
+  char bytes[kSize];
+  std::size_t used = 0;
+};
+
+void Append(OutputBuffer* out, std::string_view text) {
+  if (out->used + text.size() > OutputBuffer::kSize) {
+    benchmark::DoNotOptimize(out->bytes);
+    out->used = 0;
+  }
+  std::memcpy(out->bytes + out->used, text.data(), text.size());
+  out->used += text.size();
+}
+
 void SetThroughput(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
                           static_cast<std::int64_t>(input_text.size()));
 }
 
-// The loop of ConvertRecords, with the 128-byte file writes replaced by
-// appending to one output buffer: storage is reused from line to line.
+// The loop of ConvertRecords, with the file's buffer replaced by an
+// in-memory one: lines are read in place where they can be, fields stay in
+// the line, storage is reused from line to line.
 void BM_Core(benchmark::State& state) {
   TextInput in;
-  std::string output;
-  output.reserve(input_text.size() * 3);
+  static OutputBuffer output;
+  std::string line_storage;
+  std::string member_line_storage;
+  MemberFields fields;
+  for (auto _ : state) {
+    RewindInput(&in);
+    while (!TextAtEnd(&in)) {
+      SplitMemberLine(ReadTextLineView(&in, &line_storage), &fields);
+      if (fields.Member.empty()) {
+        continue;
+      }
+      Append(&output, FormatMemberLineWithEnd(fields, &member_line_storage));
+    }
+    benchmark::DoNotOptimize(output.bytes);
+  }
+  SetThroughput(state);
+}
+BENCHMARK(BM_Core);
+
+// The same through a MemberRecord that owns copies of its fields, each
+// call reusing the storage of the one before.
+void BM_CoreRecord(benchmark::State& state) {
+  TextInput in;
+  static OutputBuffer output;
   std::string line;
   std::string member_line;
   MemberRecord record;
   for (auto _ : state) {
     RewindInput(&in);
-    output.clear();
     while (!TextAtEnd(&in)) {
       ReadTextLine(&in, &line);
       ParseMemberLineInto(line, &record);
@@ -92,35 +133,33 @@ void BM_Core(benchmark::State& state) {
         continue;
       }
       FormatMemberLineInto(record, &member_line);
-      output.append(member_line);
-      output.append("\r\n");
+      Append(&output, member_line);
+      Append(&output, kLineEnd);
     }
-    benchmark::DoNotOptimize(output.data());
+    benchmark::DoNotOptimize(output.bytes);
   }
   SetThroughput(state);
 }
-BENCHMARK(BM_Core);
+BENCHMARK(BM_CoreRecord);
 
 // The same with the by-value calls, as the spec writes them: a fresh
 // record and a fresh member line for every line.
 void BM_CoreByValue(benchmark::State& state) {
   TextInput in;
-  std::string output;
-  output.reserve(input_text.size() * 3);
+  static OutputBuffer output;
   std::string line;
   for (auto _ : state) {
     RewindInput(&in);
-    output.clear();
     while (!TextAtEnd(&in)) {
       ReadTextLine(&in, &line);
       MemberRecord record = ParseMemberLine(line);
       if (record.Member.empty()) {
         continue;
       }
-      output.append(FormatMemberLine(record));
-      output.append("\r\n");
+      Append(&output, FormatMemberLine(record));
+      Append(&output, kLineEnd);
     }
-    benchmark::DoNotOptimize(output.data());
+    benchmark::DoNotOptimize(output.bytes);
   }
   SetThroughput(state);
 }
@@ -129,11 +168,11 @@ BENCHMARK(BM_CoreByValue);
 // The stages one at a time, for the breakdown in bench/README.md.
 void BM_ReaderOnly(benchmark::State& state) {
   TextInput in;
-  std::string line;
+  std::string line_storage;
   for (auto _ : state) {
     RewindInput(&in);
     while (!TextAtEnd(&in)) {
-      ReadTextLine(&in, &line);
+      std::string_view line = ReadTextLineView(&in, &line_storage);
       benchmark::DoNotOptimize(line.data());
     }
   }
@@ -143,11 +182,11 @@ BENCHMARK(BM_ReaderOnly);
 
 void BM_ParseOnly(benchmark::State& state) {
   std::vector<std::string_view> lines = InputLines();
-  MemberRecord record;
+  MemberFields fields;
   for (auto _ : state) {
     for (std::string_view line : lines) {
-      ParseMemberLineInto(line, &record);
-      benchmark::DoNotOptimize(&record);
+      SplitMemberLine(line, &fields);
+      benchmark::DoNotOptimize(&fields);
     }
   }
   SetThroughput(state);
@@ -156,12 +195,12 @@ BENCHMARK(BM_ParseOnly);
 
 void BM_ParseFormat(benchmark::State& state) {
   std::vector<std::string_view> lines = InputLines();
-  MemberRecord record;
+  MemberFields fields;
   std::string member_line;
   for (auto _ : state) {
     for (std::string_view line : lines) {
-      ParseMemberLineInto(line, &record);
-      FormatMemberLineInto(record, &member_line);
+      SplitMemberLine(line, &fields);
+      FormatMemberLineInto(fields, &member_line);
       benchmark::DoNotOptimize(member_line.data());
     }
   }

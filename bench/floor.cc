@@ -34,7 +34,8 @@ bool WriteBlocks(int fd, unsigned long long total) {
   char block[kBlock];
   std::memset(block, 'x', sizeof block);
   while (total > 0) {
-    std::size_t size = total < kBlock ? static_cast<std::size_t>(total) : kBlock;
+    std::size_t size =
+        total < kBlock ? static_cast<std::size_t>(total) : kBlock;
     if (write(fd, block, size) != static_cast<ssize_t>(size)) {
       return false;
     }

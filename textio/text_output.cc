@@ -53,7 +53,7 @@ void WriteText(TextOutput* out, std::string_view text) {
   out->count = size;
 }
 
-void WriteLineEnd(TextOutput* out) { WriteText(out, "\r\n"); }
+void WriteLineEnd(TextOutput* out) { WriteText(out, kLineEnd); }
 
 void EndWriteStatement(TextOutput* out) {
   if (out->kind == platform::FileKind::kCharDevice) {
