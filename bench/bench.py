@@ -29,7 +29,7 @@ MIB = 1024 * 1024
 INPUTS = [
     ("10k", ["--lines", "10000"], 7),
     ("100k", ["--lines", "100000"], 7),
-    ("1M", ["--lines", "1000000"], 7),
+    ("1M", ["--lines", "1000000"], 9),
     ("line64M", ["--long-line", str(64 * MIB)], 5),
     ("line256M", ["--long-line", str(256 * MIB)], 5),
 ]
@@ -99,6 +99,7 @@ def measure(launcher, rostrix, floor, input_path, out_dir, pairs):
             runs[which].append(timed_run(launcher, argv))
     if os.path.getsize(out_r) != out_bytes:
         raise SystemExit("rostrix wrote a different size on a later run")
+    remove(out_r)
     remove(out_f)
     return out_bytes, runs
 
@@ -137,6 +138,15 @@ def callgrind(argv, out_file):
     return int(match.group(1))
 
 
+def short_name(name):
+    name = name.replace("???:", "")
+    name = name.replace("std::basic_string_view<char, std::char_traits<char> >",
+                        "std::string_view")
+    name = re.sub(r"std::__cxx11::basic_string<char, std::char_traits<char>, "
+                  r"std::allocator<char> >", "std::string", name)
+    return re.sub(r"^\./[\w/.]*/", "", name)
+
+
 def top_functions(out_file, count=8):
     result = subprocess.run(["callgrind_annotate", "--inclusive=no",
                              out_file], capture_output=True, text=True)
@@ -144,27 +154,41 @@ def top_functions(out_file, count=8):
     for line in result.stdout.splitlines():
         match = re.match(r"\s*([\d,]+)\s+\(\s*([\d.]+)%\)\s+(.*)", line)
         if match and "PROGRAM TOTALS" not in line:
-            name = match.group(3).split(" [")[0]
-            rows.append((match.group(2), name[:100]))
+            name = short_name(match.group(3).split(" [")[0])
+            rows.append((match.group(2), name))
     return rows[:count]
 
 
 def core_bench(binary, input_path, out_dir):
+    """Median and best of ten repetitions of each benchmark, in MB/s."""
     json_path = os.path.join(out_dir, "core_bench.json")
     with open(os.devnull, "wb") as null:
         subprocess.run([binary, f"--input={input_path}",
-                        "--benchmark_repetitions=5",
-                        "--benchmark_report_aggregates_only=true",
+                        "--benchmark_repetitions=10",
                         f"--benchmark_out={json_path}",
                         "--benchmark_out_format=json"],
                        stdout=null, stderr=null, check=True)
     with open(json_path) as f:
         report = json.load(f)
-    result = {}
+    runs = {}
     for b in report["benchmarks"]:
-        if b.get("aggregate_name") == "median":
-            result[b["run_name"]] = b["bytes_per_second"] / 1e6
-    return result
+        if b.get("run_type") == "iteration":
+            runs.setdefault(b["run_name"], []).append(
+                b["bytes_per_second"] / 1e6)
+    return {name: (statistics.median(v), max(v)) for name, v in runs.items()}
+
+
+def machine():
+    model = "unknown processor"
+    try:
+        with open("/proc/cpuinfo") as f:
+            for line in f:
+                if line.startswith("model name"):
+                    model = line.split(":", 1)[1].strip()
+                    break
+    except OSError:
+        pass
+    return f"{os.cpu_count()} x {model}, Linux {os.uname().release}"
 
 
 def fmt_rss(kib):
@@ -193,6 +217,7 @@ def main():
     rows = []
     checks = []
     paths = {}
+    load_before = f"{os.getloadavg()[0]:.2f}"
     for name, gen_args, pairs in INPUTS:
         if wanted and name not in wanted:
             continue
@@ -222,6 +247,9 @@ def main():
                            rss <= limit,
                            f"{fmt_rss(rss)} vs {fmt_rss(limit)}"))
 
+    print()
+    print(f"Machine: {machine()}; load average before the runs {load_before}, "
+          f"after {os.getloadavg()[0]:.2f}.")
     print()
     print(f"Inputs: bench/gen_members.py --seed {SEED}; wall, user, sys: "
           "median seconds of the alternating runs; ratio: median of the "
@@ -284,15 +312,15 @@ def main():
         speeds = core_bench(core, path, out_dir)
         print()
         print(f"In-memory core (Google Benchmark, {CALLGRIND_INPUT} list, "
-              "median of 5, input MB/s):")
+              "10 repetitions, input MB/s, 1 MB = 10^6 bytes):")
         print()
-        print("| benchmark | MB/s |")
-        print("|---|---:|")
-        for bench_name, mbps in speeds.items():
-            print(f"| {bench_name} | {mbps:.0f} |")
-        core_speed = speeds.get("BM_Core", 0)
-        checks.append(("in-memory core >= 1 GB/s", core_speed >= 1000,
-                       f"{core_speed:.0f} MB/s"))
+        print("| benchmark | median MB/s | best MB/s |")
+        print("|---|---:|---:|")
+        for bench_name, (median, best) in speeds.items():
+            print(f"| {bench_name} | {median:.0f} | {best:.0f} |")
+        core_speed = speeds.get("BM_Core", (0, 0))[0]
+        checks.append(("in-memory core >= 1 GB/s (median)",
+                       core_speed >= 1000, f"{core_speed:.0f} MB/s"))
 
     print()
     print("| target | met | figure |")
