@@ -257,7 +257,7 @@ int CreateForWriting(const std::string& name, FileHandle* file) {
     if (code != 0) {
       return FailOpen(fd, code);
     }
-    if (ftruncate(fd, 0) != 0) {
+    if (st.st_size != 0 && ftruncate(fd, 0) != 0) {
       code = PosixError(errno, IoDirection::kWrite);
       Forget(fd);
       return FailOpen(fd, code);
