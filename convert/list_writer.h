@@ -27,6 +27,15 @@ std::string FormatMemberLine(const MemberRecord& record);
 // The same, into `line`, reusing its storage.
 void FormatMemberLineInto(const MemberRecord& record, std::string* line);
 
+// The same from fields that SplitMemberLine cut.
+void FormatMemberLineInto(const MemberFields& fields, std::string* line);
+
+// The member line for `fields` followed by its line end, as ConvertRecords
+// writes it in one piece. It is built in `storage`, which grows as needed
+// and never shrinks, so that no line allocates; the result points there.
+std::string_view FormatMemberLineWithEnd(const MemberFields& fields,
+                                         std::string* storage);
+
 // Converts all of `in` into `out`: the header for `list_name`, then one
 // member line per input line. An empty line (or one of commas only) gives
 // no member line. Every read and write is followed by the I/O check.

@@ -18,10 +18,24 @@ struct MemberRecord {
   char FlagN = '-';         // 'N' or '-'
 };
 
+// The same five values with Member and Description left in the line they
+// were cut from: valid as long as that line is. The conversion loop uses it
+// so that no field is copied on the way to the member line.
+struct MemberFields {
+  std::string_view Member;
+  std::string_view Description;
+  char Mode = 'A';
+  char FlagD = '-';
+  char FlagN = '-';
+};
+
 // The record for one input line (without its line end).
 MemberRecord ParseMemberLine(std::string_view line);
 
 // The same, filling `record` in place so that its storage is reused.
 void ParseMemberLineInto(std::string_view line, MemberRecord* record);
+
+// The same cut, as views into `line`.
+void SplitMemberLine(std::string_view line, MemberFields* fields);
 
 #endif  // ROSTRIX_CONVERT_PARSE_H_

@@ -266,7 +266,9 @@ int CreateForWriting(const std::string& name, FileHandle* file) {
   int code = OpenNamed(name, O_WRONLY | O_CREAT, &fd, &st);
   if (code == 0 && S_ISREG(st.st_mode)) {
     code = ShareRegularFile(fd, st, true);
-    if (code == 0 && ftruncate(fd, 0) != 0) {
+    // An empty file is not truncated: ext4 would write out the whole new
+    // content at close.
+    if (code == 0 && st.st_size != 0 && ftruncate(fd, 0) != 0) {
       code = PosixError(errno, IoDirection::kWrite);
       Forget(fd);
     }

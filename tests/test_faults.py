@@ -395,11 +395,10 @@ class OutOfMemory(RostrixTest):
 
     def test_a_line_larger_than_memory(self):
         # One line of NUL bytes (a sparse file: no disk space is taken). The
-        # line's string doubles as it grows, so under 112 MiB memory runs
-        # out while a line of 200 MiB is read, while a line of 60 MiB is
-        # copied into the record, and while the member line of a line of
-        # 36 MiB is built.
-        for size in [200 << 20, 60 << 20, 36 << 20]:
+        # line's storage doubles as it grows, so under 112 MiB memory runs
+        # out while a line of 200 MiB is read, and while the member line of
+        # a line of 60 MiB is built beside it.
+        for size in [200 << 20, 60 << 20]:
             with self.subTest(size=size):
                 with open(self.path("in.csv"), "wb") as f:
                     f.truncate(size)

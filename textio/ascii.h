@@ -3,7 +3,7 @@
 #ifndef ROSTRIX_TEXTIO_ASCII_H_
 #define ROSTRIX_TEXTIO_ASCII_H_
 
-inline char UpperAscii(char c) {
+constexpr char UpperAscii(char c) {
   return c >= 'a' && c <= 'z' ? static_cast<char>(c - ('a' - 'A')) : c;
 }
 

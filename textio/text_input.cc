@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "textio/byte_scan.h"
 #include "textio/io_check.h"
 
 namespace {
@@ -52,6 +53,19 @@ void AppendWithoutCr(std::string* line, const char* data, std::size_t size) {
     data = cr + 1;
   }
   line->append(data, size);
+}
+
+// The offset of the first LF, CR or 0x1A in `held` from `from` on, or the
+// size of `held`: one pass over a line instead of a memchr per byte value,
+// and 64 bytes a step, so that most lines take one.
+std::size_t FindLineStop(std::string_view held, std::size_t from) {
+  for (std::size_t at = from; at < held.size(); at += 4 * kScanWidth) {
+    std::uint64_t mask = MatchMask64(held, at, '\n', '\r', kEndOfData);
+    if (mask != 0) {
+      return at + static_cast<std::size_t>(LowestSetBit(mask));
+    }
+  }
+  return held.size();
 }
 
 // Moves through the rest of the current line, handing its bytes (CRs
@@ -104,6 +118,26 @@ void ReadTextLine(TextInput* in, std::string* line) {
   WalkLine(in, [line](const char* data, std::size_t size) {
     AppendWithoutCr(line, data, size);
   });
+}
+
+std::string_view ReadTextLineView(TextInput* in, std::string* storage) {
+  // The usual line lies whole in the buffer, ended by LF or CR LF.
+  if (in->pos < in->end) {
+    std::string_view held(in->buffer.get(), in->end);
+    std::size_t stop = FindLineStop(held, in->pos);
+    std::string_view line = held.substr(in->pos, stop - in->pos);
+    if (stop < held.size() && held[stop] == '\n') {
+      Advance(in, line.size() + 1);
+      return line;
+    }
+    if (stop + 1 < held.size() && held[stop] == '\r' &&
+        held[stop + 1] == '\n') {
+      Advance(in, line.size() + 2);
+      return line;
+    }
+  }
+  ReadTextLine(in, storage);
+  return *storage;
 }
 
 void SkipTextLine(TextInput* in) {

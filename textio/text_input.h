@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "platform/platform.h"
 
@@ -37,6 +38,12 @@ bool TextAtEnd(TextInput* in);
 
 // Reads the next line into `line` (without its line end) and moves past it.
 void ReadTextLine(TextInput* in, std::string* line);
+
+// Reads the next line as ReadTextLine does, without copying it when it can:
+// the result points into the input buffer when the line and its line end
+// are held there whole and it has no CR to drop, and into `storage`
+// otherwise. It is valid until the next operation on `in` or `storage`.
+std::string_view ReadTextLineView(TextInput* in, std::string* storage);
 
 // Reads a name typed at the console: up to `max_length` characters of the
 // line, then skips the rest of the line through its line end. *too_long is

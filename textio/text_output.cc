@@ -6,6 +6,14 @@
 
 namespace {
 
+// memmove, not memcpy: GCC expands a memcpy whose size it knows to stay
+// under 128 bytes into rep movsq, whose start-up costs more than such a
+// short copy, right after each write call; memmove stays a call to the C
+// library's vector copy.
+void CopyBytes(char* to, const char* from, std::size_t size) {
+  std::memmove(to, from, size);
+}
+
 void WriteBlock(TextOutput* out, const char* data, std::size_t size) {
   RecordFailure(platform::WriteFile(out->handle, data, size));
 }
@@ -34,11 +42,11 @@ void WriteText(TextOutput* out, std::string_view text) {
   if (out->count > 0) {
     std::size_t room = kTextOutputBufferSize - out->count;
     if (size < room) {
-      std::memcpy(out->buffer + out->count, data, size);
+      CopyBytes(out->buffer + out->count, data, size);
       out->count += size;
       return;
     }
-    std::memcpy(out->buffer + out->count, data, room);
+    CopyBytes(out->buffer + out->count, data, room);
     WriteBlock(out, out->buffer, kTextOutputBufferSize);
     out->count = 0;
     data += room;
@@ -52,12 +60,12 @@ void WriteText(TextOutput* out, std::string_view text) {
     size -= kTextOutputBufferSize;
   }
   if (size > 0) {
-    std::memcpy(out->buffer, data, size);
+    CopyBytes(out->buffer, data, size);
   }
   out->count = size;
 }
 
-void WriteLineEnd(TextOutput* out) { WriteText(out, "\r\n"); }
+void WriteLineEnd(TextOutput* out) { WriteText(out, kLineEnd); }
 
 void EndWriteStatement(TextOutput* out) {
   if (out->kind == platform::FileKind::kCharDevice) {

@@ -12,6 +12,7 @@
 #include "platform/platform.h"
 
 constexpr std::size_t kTextOutputBufferSize = 128;
+constexpr std::string_view kLineEnd = "\r\n";
 
 struct TextOutput {
   platform::FileHandle handle = platform::kNoFile;

@@ -1,0 +1,334 @@
+#!/usr/bin/env python3
+"""Measures rostrix against the floor and prints the table of bench/README.md.
+
+Run through bench/run.sh, which builds the binaries first. For each input it
+runs rostrix and the floor alternately (the floor writes as many bytes as
+rostrix did, in 128-byte write calls), takes wall, user and system seconds
+and peak RSS from each run, and prints medians and the median of the pairwise
+wall ratios. It also counts rostrix's write calls on the output file with
+strace, its user-space instructions per input byte with callgrind, and the
+in-memory core's throughput with Google Benchmark.
+"""
+
+import argparse
+import hashlib
+import json
+import math
+import os
+import re
+import statistics
+import subprocess
+import sys
+import time
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+GENERATOR = os.path.join(HERE, "gen_members.py")
+MIB = 1024 * 1024
+
+# name, generator arguments, pairs of alternating runs
+INPUTS = [
+    ("10k", ["--lines", "10000"], 7),
+    ("100k", ["--lines", "100000"], 7),
+    ("1M", ["--lines", "1000000"], 9),
+    ("line64M", ["--long-line", str(64 * MIB)], 5),
+    ("line256M", ["--long-line", str(256 * MIB)], 5),
+]
+CALLGRIND_INPUT = "100k"
+SEED = "1"
+
+
+def log(text):
+    print(text, file=sys.stderr, flush=True)
+
+
+def generate(data_dir, name, gen_args):
+    """Writes the input once; a stamp of the generator's text and arguments
+    tells whether an existing file is still the same input."""
+    path = os.path.join(data_dir, name + ".csv")
+    with open(GENERATOR, "rb") as f:
+        stamp = hashlib.sha256(f.read() + repr(gen_args).encode()).hexdigest()
+    stamp_path = path + ".stamp"
+    if os.path.exists(path) and os.path.exists(stamp_path):
+        with open(stamp_path) as f:
+            if f.read() == stamp:
+                return path
+    log(f"generating {name} ...")
+    subprocess.run([sys.executable, GENERATOR, *gen_args, "--seed", SEED,
+                    path], check=True)
+    with open(stamp_path, "w") as f:
+        f.write(stamp)
+    return path
+
+
+def remove(path):
+    try:
+        os.unlink(path)
+    except FileNotFoundError:
+        pass
+
+
+def timed_run(launcher, argv):
+    """Runs argv through the launcher; returns wall, user and system seconds
+    and peak RSS in KiB."""
+    result = subprocess.run([launcher, *argv], capture_output=True, text=True,
+                            check=True)
+    wall, user, system, rss, status = result.stdout.split()
+    if status != "0":
+        raise SystemExit(f"{' '.join(argv)} failed with status {status}")
+    return float(wall), float(user), float(system), int(rss)
+
+
+def measure(launcher, rostrix, floor, input_path, out_dir, pairs):
+    out_r = os.path.join(out_dir, "rostrix.out")
+    out_f = os.path.join(out_dir, "floor.out")
+    # One run first to learn the output size the floor must write.
+    remove(out_r)
+    timed_run(launcher, [rostrix, "-O", input_path, out_r])
+    out_bytes = os.path.getsize(out_r)
+    commands = {
+        "rostrix": (out_r, [rostrix, "-O", input_path, out_r]),
+        "floor": (out_f, [floor, input_path, out_f, str(out_bytes)]),
+    }
+    runs = {"rostrix": [], "floor": []}
+    for i in range(pairs):
+        # Alternate which program goes first, so drift hits both alike.
+        order = ["rostrix", "floor"] if i % 2 == 0 else ["floor", "rostrix"]
+        for which in order:
+            out, argv = commands[which]
+            remove(out)
+            runs[which].append(timed_run(launcher, argv))
+    if os.path.getsize(out_r) != out_bytes:
+        raise SystemExit("rostrix wrote a different size on a later run")
+    remove(out_r)
+    remove(out_f)
+    return out_bytes, runs
+
+
+def median_of(runs, index):
+    return statistics.median(r[index] for r in runs)
+
+
+def count_writes(rostrix, input_path, out_dir):
+    """Write calls on the output file, from strace -c restricted to it."""
+    out = os.path.abspath(os.path.join(out_dir, "strace.out"))
+    summary = os.path.join(out_dir, "strace-summary.txt")
+    remove(out)
+    with open(os.devnull, "rb") as null_in, open(os.devnull, "wb") as null:
+        subprocess.run(["strace", "-f", "-qq", "-c", "-o", summary,
+                        "-e", "trace=write", "-P", out,
+                        rostrix, "-O", input_path, out],
+                       stdin=null_in, stdout=null, check=True)
+    with open(summary) as f:
+        text = f.read()
+    match = re.search(r"^\s*[\d.]+\s+[\d.]+\s+\d+\s+(\d+)\s+(?:\d+\s+)?write$",
+                      text, re.M)
+    calls = int(match.group(1)) if match else 0
+    size = os.path.getsize(out)
+    remove(out)
+    return calls, math.ceil(size / 128)
+
+
+def callgrind(argv, out_file):
+    with open(os.devnull, "rb") as null_in, open(os.devnull, "wb") as null:
+        result = subprocess.run(["valgrind", "--tool=callgrind",
+                                 f"--callgrind-out-file={out_file}", *argv],
+                                stdin=null_in, stdout=null,
+                                stderr=subprocess.PIPE, text=True, check=True)
+    match = re.search(r"Collected : (\d+)", result.stderr)
+    return int(match.group(1))
+
+
+def short_name(name):
+    name = name.replace("???:", "")
+    name = name.replace("std::basic_string_view<char, std::char_traits<char> >",
+                        "std::string_view")
+    name = re.sub(r"std::__cxx11::basic_string<char, std::char_traits<char>, "
+                  r"std::allocator<char> >", "std::string", name)
+    return re.sub(r"^\./[\w/.]*/", "", name)
+
+
+def top_functions(out_file, count=8):
+    result = subprocess.run(["callgrind_annotate", "--inclusive=no",
+                             out_file], capture_output=True, text=True)
+    rows = []
+    for line in result.stdout.splitlines():
+        match = re.match(r"\s*([\d,]+)\s+\(\s*([\d.]+)%\)\s+(.*)", line)
+        if match and "PROGRAM TOTALS" not in line:
+            name = short_name(match.group(3).split(" [")[0])
+            rows.append((match.group(2), name))
+    return rows[:count]
+
+
+def core_bench(binary, input_path, out_dir):
+    """Median and best of ten repetitions of each benchmark, in MB/s."""
+    json_path = os.path.join(out_dir, "core_bench.json")
+    with open(os.devnull, "wb") as null:
+        subprocess.run([binary, f"--input={input_path}",
+                        "--benchmark_repetitions=10",
+                        f"--benchmark_out={json_path}",
+                        "--benchmark_out_format=json"],
+                       stdout=null, stderr=null, check=True)
+    with open(json_path) as f:
+        report = json.load(f)
+    runs = {}
+    for b in report["benchmarks"]:
+        if b.get("run_type") == "iteration":
+            runs.setdefault(b["run_name"], []).append(
+                b["bytes_per_second"] / 1e6)
+    return {name: (statistics.median(v), max(v)) for name, v in runs.items()}
+
+
+def machine():
+    model = "unknown processor"
+    try:
+        with open("/proc/cpuinfo") as f:
+            for line in f:
+                if line.startswith("model name"):
+                    model = line.split(":", 1)[1].strip()
+                    break
+    except OSError:
+        pass
+    return f"{os.cpu_count()} x {model}, Linux {os.uname().release}"
+
+
+def fmt_rss(kib):
+    return f"{kib / 1024:.1f} MiB"
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--build", required=True)
+    parser.add_argument("--data", required=True,
+                        help="folder for the generated inputs")
+    parser.add_argument("--out", help="folder for the output files "
+                        "(default: the data folder)")
+    parser.add_argument("--only", help="comma-separated input names")
+    args = parser.parse_args()
+
+    rostrix = os.path.join(args.build, "rostrix")
+    floor = os.path.join(args.build, "bench", "rostrix_floor")
+    core = os.path.join(args.build, "bench", "rostrix_core_bench")
+    launcher = os.path.join(args.build, "bench", "rostrix_measure")
+    os.makedirs(args.data, exist_ok=True)
+    out_dir = args.out or args.data
+    os.makedirs(out_dir, exist_ok=True)
+    wanted = args.only.split(",") if args.only else None
+
+    rows = []
+    checks = []
+    paths = {}
+    load_before = f"{os.getloadavg()[0]:.2f}"
+    for name, gen_args, pairs in INPUTS:
+        if wanted and name not in wanted:
+            continue
+        path = generate(args.data, name, gen_args)
+        paths[name] = path
+        log(f"timing {name}: {pairs} alternating pairs ...")
+        out_bytes, runs = measure(launcher, rostrix, floor, path, out_dir,
+                                  pairs)
+        ratios = [r[0] / f[0] for r, f in zip(runs["rostrix"], runs["floor"])]
+        ratio = statistics.median(ratios)
+        log(f"counting write calls on {name} ...")
+        writes, expected = count_writes(rostrix, path, out_dir)
+        in_bytes = os.path.getsize(path)
+        rows.append((name, in_bytes, out_bytes, runs, ratio, writes,
+                     expected))
+        checks.append((f"write calls on {name} = ceil(output/128)",
+                       writes == expected, f"{writes} vs {expected}"))
+        rss = max(r[3] for r in runs["rostrix"])
+        if name == "1M":
+            checks.append(("wall <= 1.10 x floor on 1M", ratio <= 1.10,
+                           f"{ratio:.3f}"))
+            checks.append(("peak RSS <= 4 MiB on 1M", rss <= 4096,
+                           fmt_rss(rss)))
+        if name.startswith("line"):
+            limit = 2.5 * in_bytes / 1024 + 4096
+            checks.append((f"peak RSS <= 2.5 x line + 4 MiB on {name}",
+                           rss <= limit,
+                           f"{fmt_rss(rss)} vs {fmt_rss(limit)}"))
+
+    print()
+    print(f"Machine: {machine()}; load average before the runs {load_before}, "
+          f"after {os.getloadavg()[0]:.2f}.")
+    print()
+    print(f"Inputs: bench/gen_members.py --seed {SEED}; wall, user, sys: "
+          "median seconds of the alternating runs; ratio: median of the "
+          "pairwise wall ratios; peak RSS: the largest of the runs.")
+    print()
+    print("| input | in MB | out MB | program | wall s | user s | sys s "
+          "| peak RSS | rostrix/floor | write calls (expected) |")
+    print("|---|---:|---:|---|---:|---:|---:|---:|---:|---:|")
+    for name, in_bytes, out_bytes, runs, ratio, writes, expected in rows:
+        for which in ("rostrix", "floor"):
+            r = runs[which]
+            extra = (f"| {ratio:.3f} | {writes} ({expected}) |"
+                     if which == "rostrix" else "| | |")
+            print(f"| {name} | {in_bytes / 1e6:.1f} | {out_bytes / 1e6:.1f} "
+                  f"| {which} | {median_of(r, 0):.3f} | {median_of(r, 1):.3f}"
+                  f" | {median_of(r, 2):.3f} | {fmt_rss(max(x[3] for x in r))} "
+                  f"{extra}")
+    longs = [(n, i, r) for n, i, _, r, *_ in rows if n.startswith("line")]
+    if len(longs) == 2:
+        (n1, b1, r1), (n2, b2, r2) = longs
+        per1 = median_of(r1["rostrix"], 0) / b1 * 1e9
+        per2 = median_of(r2["rostrix"], 0) / b2 * 1e9
+        print()
+        print(f"Linearity: rostrix wall per input byte {per1:.2f} ns on "
+              f"{n1}, {per2:.2f} ns on {n2} (ratio {per2 / per1:.2f}).")
+        checks.append(("time linear in line length (per-byte ratio "
+                       "<= 1.25)", per2 / per1 <= 1.25,
+                       f"{per2 / per1:.2f}"))
+
+    if CALLGRIND_INPUT in paths:
+        log("callgrind on the 100k input ...")
+        path = paths[CALLGRIND_INPUT]
+        in_bytes = os.path.getsize(path)
+        out = os.path.join(out_dir, "callgrind.out")
+        cg_r = os.path.join(args.build, "callgrind.rostrix.out")
+        cg_f = os.path.join(args.build, "callgrind.floor.out")
+        remove(out)
+        ir_r = callgrind([rostrix, "-O", path, out], cg_r)
+        out_bytes = os.path.getsize(out)
+        remove(out)
+        ir_f = callgrind([floor, path, out, str(out_bytes)], cg_f)
+        remove(out)
+        print()
+        print(f"User-space instructions (callgrind) on {CALLGRIND_INPUT}, "
+              f"{in_bytes} input bytes:")
+        print()
+        print("| program | instructions | per input byte |")
+        print("|---|---:|---:|")
+        print(f"| rostrix | {ir_r} | {ir_r / in_bytes:.2f} |")
+        print(f"| floor | {ir_f} | {ir_f / in_bytes:.2f} |")
+        print()
+        print("Where rostrix's instructions go (self cost):")
+        print()
+        for share, function in top_functions(cg_r):
+            print(f"- {share}% {function}")
+        checks.append(("<= 15 instructions per input byte on 100k",
+                       ir_r / in_bytes <= 15, f"{ir_r / in_bytes:.2f}"))
+
+        log("Google Benchmark of the in-memory core ...")
+        speeds = core_bench(core, path, out_dir)
+        print()
+        print(f"In-memory core (Google Benchmark, {CALLGRIND_INPUT} list, "
+              "10 repetitions, input MB/s, 1 MB = 10^6 bytes):")
+        print()
+        print("| benchmark | median MB/s | best MB/s |")
+        print("|---|---:|---:|")
+        for bench_name, (median, best) in speeds.items():
+            print(f"| {bench_name} | {median:.0f} | {best:.0f} |")
+        core_speed = speeds.get("BM_Core", (0, 0))[0]
+        checks.append(("in-memory core >= 1 GB/s (median)",
+                       core_speed >= 1000, f"{core_speed:.0f} MB/s"))
+
+    print()
+    print("| target | met | figure |")
+    print("|---|---|---|")
+    for what, ok, figure in checks:
+        print(f"| {what} | {'yes' if ok else 'NO'} | {figure} |")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
