@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "textio/io_check.h"
 #include "platform/test_file_posix.h"
+#include "textio/io_check.h"
 
 namespace {
 
@@ -17,7 +17,8 @@ TEST(FormatMemberLine, Columns) {
   admin.FlagD = 'D';
   std::string line = FormatMemberLine(admin);
   EXPECT_EQ(line, std::string("N\tlist-admin\tList administrator\t"
-                              "D---------------") + kConstant);
+                              "D---------------") +
+                      kConstant);
   EXPECT_EQ(line.size(), 96u);
 
   MemberRecord bare;
@@ -55,8 +56,9 @@ TEST(ConvertRecords, HeaderThenOneLinePerNonEmptyLine) {
   EXPECT_EQ(RecordCount, 0);
   EXPECT_EQ(Convert("ab,cd,v\n\n,,\r\nxy", "New.ZKT"),
             "# Quorvex List Membership File for list 'New.ZKT'\r\n"
-            "V\tab\tcd\t----------------" + std::string(kConstant) + "\r\n" +
-            "A\txy\t\t----------------" + kConstant + "\r\n");
+            "V\tab\tcd\t----------------" +
+                std::string(kConstant) + "\r\n" + "A\txy\t\t----------------" +
+                kConstant + "\r\n");
   EXPECT_EQ(RecordCount, 2);
 }
 

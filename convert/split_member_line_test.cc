@@ -2,14 +2,13 @@
 // parsing rules written out plainly: the same five values for lines of
 // every length around the 16- and 64-byte steps and the 255-character
 // window, and the same member line as FormatMemberLine.
-#include "convert/parse.h"
-
 #include <gtest/gtest.h>
 
 #include <random>
 #include <string>
 
 #include "convert/list_writer.h"
+#include "convert/parse.h"
 #include "textio/ascii.h"
 
 namespace {

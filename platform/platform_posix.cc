@@ -1,6 +1,4 @@
 // The platform layer on Linux and other POSIX systems.
-#include "platform/platform.h"
-
 #include <errno.h>
 #include <fcntl.h>
 #include <poll.h>
@@ -12,6 +10,7 @@
 #include <limits>
 #include <vector>
 
+#include "platform/platform.h"
 #include "platform/posix_error.h"
 
 namespace platform {

@@ -15,8 +15,8 @@ bool ReadMore(TextInput* in) {
   }
   std::size_t ask = std::min(in->read_size, kTextInputBufferSize - in->end);
   std::size_t got = 0;
-  int code = platform::ReadFile(in->handle, in->buffer.get() + in->end, ask,
-                                &got);
+  int code =
+      platform::ReadFile(in->handle, in->buffer.get() + in->end, ask, &got);
   // A pipe closed at its writing end is the end of the data, not a failure.
   if (code == platform::kErrorBrokenPipe) {
     code = 0;

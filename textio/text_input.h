@@ -21,9 +21,9 @@ struct TextInput {
   platform::FileHandle handle = platform::kNoFile;
   std::unique_ptr<char[]> buffer;
   std::size_t read_size = kTextInputBufferSize;  // bytes asked of one read
-  std::size_t pos = 0;  // next byte to take
-  std::size_t end = 0;  // end of the bytes held
-  bool at_end = false;  // the system has reported the end of the data
+  std::size_t pos = 0;                           // next byte to take
+  std::size_t end = 0;                           // end of the bytes held
+  bool at_end = false;         // the system has reported the end of the data
   std::uint64_t consumed = 0;  // bytes moved past since the stream was opened
 };
 

@@ -4,8 +4,8 @@
 
 #include <vector>
 
-#include "textio/io_check.h"
 #include "platform/test_file_posix.h"
+#include "textio/io_check.h"
 
 namespace {
 
@@ -40,17 +40,21 @@ TEST(ReadTextLine, SameLinesWhateverTheReadSize) {
     Lines lines;
   } cases[] = {
       {"", {}},
-      {"\x1a" "abc\n", {}},
+      {"\x1a"
+       "abc\n",
+       {}},
       {"abc", {"abc"}},
       {"abc\n", {"abc"}},
       {"abc\r\n", {"abc"}},
       {"a\nb\r\nc", {"a", "b", "c"}},
       {"\n\r\n\n", {"", "", ""}},
-      {"ab\rcd\n", {"abcd"}},           // a lone CR is dropped
+      {"ab\rcd\n", {"abcd"}},  // a lone CR is dropped
       {"ab\r", {"ab"}},
-      {"ab\n\r", {"ab", ""}},           // LF CR: the CR starts a last line
+      {"ab\n\r", {"ab", ""}},  // LF CR: the CR starts a last line
       {"ab\r\r\ncd\n", {"ab", "cd"}},
-      {"ab\x1a" "cd\nef\n", {"ab"}},    // 0x1A ends the data
+      {"ab\x1a"
+       "cd\nef\n",
+       {"ab"}},  // 0x1A ends the data
       {"ab\n\x1a\n", {"ab"}},
       {"ab\r\x1a", {"ab"}},
       {std::string("a\0b\tc\n", 6), {std::string("a\0b\tc", 5)}},
@@ -71,11 +75,20 @@ TEST(SkipByteOrderMark, OnlyAtTheVeryStart) {
     std::string bytes;
     Lines lines;
   } cases[] = {
-      {"\xef\xbb\xbf" "a\n", {"a"}},
+      {"\xef\xbb\xbf"
+       "a\n",
+       {"a"}},
       {"\xef\xbb\xbf", {}},
-      {"\xef\xbb" "a\n", {"\xef\xbb" "a"}},
+      {"\xef\xbb"
+       "a\n",
+       {"\xef\xbb"
+        "a"}},
       {"\xef\n", {"\xef"}},
-      {"a\n\xef\xbb\xbf" "b\n", {"a", "\xef\xbb\xbf" "b"}},
+      {"a\n\xef\xbb\xbf"
+       "b\n",
+       {"a",
+        "\xef\xbb\xbf"
+        "b"}},
       {"ab", {"ab"}},
   };
   for (const Case& c : cases) {
@@ -127,14 +140,17 @@ TEST(ReadConsoleName, TakesALineUpToTheLimit) {
       {" a b \n\n", {{" a b ", false}, {"", false}}},
       {"a\rb\n", {{"ab", false}, {"", false}}},
       {"", {{"", false}, {"", false}}},
-      {"ab\x1a" "cd\n", {{"ab", false}, {"", false}}},
+      {"ab\x1a"
+       "cd\n",
+       {{"ab", false}, {"", false}}},
       {"12345\nx\n", {{"12345", false}, {"x", false}}},
       {"123456\nx\n", {{"12345", true}, {"x", false}}},
       {"12345\r\nx\n", {{"12345", false}, {"x", false}}},
       {"12345\r\r\nx\n", {{"12345", false}, {"x", false}}},
       {"12345\ry\nx\n", {{"12345", true}, {"x", false}}},
       {"12345\x1a", {{"12345", false}, {"", false}}},
-      {std::string("a\0b\n", 4), {{std::string("a\0b", 3), false}, {"", false}}},
+      {std::string("a\0b\n", 4),
+       {{std::string("a\0b", 3), false}, {"", false}}},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(ReadNames(c.bytes, 5, 2), c.names) << c.bytes;
@@ -142,7 +158,9 @@ TEST(ReadConsoleName, TakesALineUpToTheLimit) {
 }
 
 TEST(ReadTextChar, OneByteThenEndOfDataForever) {
-  TestFile file("yes\n\x1a" "z");
+  TestFile file(
+      "yes\n\x1a"
+      "z");
   platform::FileHandle handle;
   ASSERT_EQ(platform::OpenForReading(file.name(), &handle), 0);
   TextInput in;

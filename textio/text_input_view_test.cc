@@ -1,8 +1,6 @@
 // ReadTextLineView, the conversion's line reader, against ReadTextLine: the
 // same lines for texts full of line ends, lone CRs and 0x1A bytes, whatever
 // the size of the reads, including lines that cross the 64 KiB buffer.
-#include "textio/text_input.h"
-
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -12,6 +10,7 @@
 #include <vector>
 
 #include "textio/io_check.h"
+#include "textio/text_input.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "textio/io_check.h"
 #include "platform/test_file_posix.h"
+#include "textio/io_check.h"
 
 namespace {
 
