@@ -13,7 +13,7 @@ import time
 import unittest
 
 from harness import (ASK_IN, ASK_OUT, QUESTION, ROSTRIX, RUNNER, USAGE,
-                     RostrixTest, counted, header, member, report)
+                     RostrixTest, program, counted, header, member, report)
 
 LIBRARY = os.path.abspath(os.environ.get("FAULT_INJECT_LIB") or os.path.join(
     os.path.dirname(ROSTRIX), "libfault_inject.so"))
@@ -313,7 +313,7 @@ class ConsoleWrites(FaultTest):
         try:
             with open(self.path("stdin"), "rb") as given:
                 process = subprocess.Popen(
-                    RUNNER + [os.path.abspath(ROSTRIX)] + args,
+                    program() + args,
                     stdin=given, stdout=slave, cwd=self.dir,
                     env=self.fault_env(rules))
         finally:
@@ -430,8 +430,7 @@ class TwoRuns(RostrixTest):
             with self.subTest(second=second_args):
                 os.mkfifo(self.path("list.fifo"))
                 first = subprocess.Popen(
-                    RUNNER + [os.path.abspath(ROSTRIX), "-O", "list.fifo",
-                              "out.zkt"],
+                    program() + ["-O", "list.fifo", "out.zkt"],
                     stdout=subprocess.PIPE, cwd=self.dir)
                 self.addCleanup(first.kill)
                 # The first run waits for its list; once a block of its
