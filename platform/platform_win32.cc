@@ -15,6 +15,8 @@ namespace {
 std::string command_line;
 HANDLE standard_input = nullptr;
 HANDLE standard_output = nullptr;
+// Set once standard input is the file the program reads.
+bool standard_input_held = false;
 
 // One call of ReadFile or WriteFile moves at most this many bytes.
 constexpr std::size_t kMaxTransfer = 1u << 30;
@@ -46,6 +48,36 @@ int Open(const std::string& name, DWORD access, DWORD share, DWORD disposition,
   return 0;
 }
 
+// Whether `a` and `b` are disk files and the same file, by volume and index.
+bool SameDiskFile(HANDLE a, HANDLE b) {
+  BY_HANDLE_FILE_INFORMATION ia;
+  BY_HANDLE_FILE_INFORMATION ib;
+  return ::GetFileType(a) == FILE_TYPE_DISK &&
+         ::GetFileType(b) == FILE_TYPE_DISK &&
+         ::GetFileInformationByHandle(a, &ia) &&
+         ::GetFileInformationByHandle(b, &ib) &&
+         ia.dwVolumeSerialNumber == ib.dwVolumeSerialNumber &&
+         ia.nFileIndexHigh == ib.nFileIndexHigh &&
+         ia.nFileIndexLow == ib.nFileIndexLow;
+}
+
+// Whether `name` is the file standard input reads. Asks with no access at
+// all and every share allowed, so that the question itself is never refused.
+bool NamesHeldStandardInput(const std::string& name) {
+  if (!standard_input_held) {
+    return false;
+  }
+  HANDLE probe = ::CreateFileA(
+      name.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+      nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (probe == INVALID_HANDLE_VALUE) {
+    return false;
+  }
+  bool same = SameDiskFile(probe, standard_input);
+  ::CloseHandle(probe);
+  return same;
+}
+
 }  // namespace
 
 // The system keeps the command line itself; argv is a copy the C runtime has
@@ -67,17 +99,46 @@ FileHandle StandardInput() { return FromHandle(standard_input); }
 
 FileHandle StandardOutput() { return FromHandle(standard_output); }
 
+// A standard stream redirected to a file is a handle like any other: the
+// share values below refuse it, as they refuse any other holder, whenever it
+// may write the file. Standard input taken as the input is checked by hand,
+// because the shell's handle for it may let others write.
 int OpenForReading(const std::string& name, FileHandle* file) {
   return Open(name, GENERIC_READ, FILE_SHARE_READ, OPEN_EXISTING, file);
 }
 
+int HoldStandardInputForReading() {
+  HANDLE error_output = ::GetStdHandle(STD_ERROR_HANDLE);
+  if (SameDiskFile(standard_input, standard_output) ||
+      SameDiskFile(standard_input, error_output)) {
+    return kErrorSharingViolation;
+  }
+  standard_input_held = true;
+  return 0;
+}
+
 int CreateForWriting(const std::string& name, FileHandle* file) {
+  *file = kNoFile;
+  if (!HasNulByte(name) && NamesHeldStandardInput(name)) {
+    return kErrorSharingViolation;
+  }
   return Open(name, GENERIC_WRITE, FILE_SHARE_READ, CREATE_ALWAYS, file);
 }
 
-int OpenForPresenceTest(const std::string& name, FileHandle* file) {
-  return Open(name, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
-              OPEN_EXISTING, file);
+int TestForReading(const std::string& name, bool* readable) {
+  FileHandle file;
+  *readable = Open(name, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                   OPEN_EXISTING, &file) == 0;
+  return *readable ? CloseFile(file) : 0;
+}
+
+bool FileExists(const std::string& name) {
+  if (HasNulByte(name)) {
+    return false;
+  }
+  DWORD attributes = ::GetFileAttributesA(name.c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES &&
+         (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
 }
 
 FileKind QueryFileKind(FileHandle file) {

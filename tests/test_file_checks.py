@@ -78,21 +78,22 @@ class OverwriteQuestion(RostrixTest):
 
     def test_answers(self):
         cases = [
-            # answer line, whether the file is replaced
-            (b"y\n", True),
-            (b"Y\n", True),
-            (b"yes\n", True),
-            (b"Yes please\r\n", True),
-            (b"n\n", False),
-            (b"N\n", False),
-            (b" y\n", False),
-            (b"x\n", False),
-            (b"\n", False),
-            (b"\r\n", False),
-            (b"", False),
-            (b"\x1ay\n", False),
+            # answer line, whether the file is replaced, exit status
+            (b"y\n", True, 0),
+            (b"Y\n", True, 0),
+            (b"yes\n", True, 0),
+            (b"Yes please\r\n", True, 0),
+            (b"n\n", False, 0),
+            (b"N\n", False, 0),
+            (b" y\n", False, 0),
+            (b"x\n", False, 0),
+            (b"\n", False, 0),
+            (b"\r\n", False, 0),
+            # no answer at all: the end of the input, or 0x1A that ends it
+            (b"", False, 80),
+            (b"\x1ay\n", False, 80),
         ]
-        for answer, replaced in cases:
+        for answer, replaced, status in cases:
             with self.subTest(answer=answer):
                 self.write("out.zkt", OLD)
                 result = self.run_rostrix("in.csv", "out.zkt", stdin=answer)
@@ -103,7 +104,7 @@ class OverwriteQuestion(RostrixTest):
                 else:
                     self.assertEqual(result.out, EXISTS)
                     self.assertEqual(self.read("out.zkt"), OLD)
-                self.assertEqual(result.status, 0)
+                self.assertEqual(result.status, status)
 
     def test_no_question_when_output_missing_or_option_given(self):
         os.remove(self.path("out.zkt"))
@@ -164,13 +165,13 @@ class QuestionOnTerminal(TerminalTest):
         self.assertEqual(self.wait(pid), 0)
         self.assertEqual(self.read("out.zkt"), CONVERTED)
 
-    def test_end_of_input_on_a_terminal_answers_no(self):
+    def test_end_of_input_on_a_terminal_is_no_answer(self):
         self.write("in.csv", DATA)
         self.write("out.zkt", OLD)
         pid, fd = self.spawn("in.csv", "out.zkt")
         self.read_until(fd, QUESTION)
         os.write(fd, b"\x04")  # Ctrl-D at the start of a line
-        self.assertEqual(self.wait(pid), 0)
+        self.assertEqual(self.wait(pid), 80)
         self.assertEqual(self.read("out.zkt"), OLD)
 
 
