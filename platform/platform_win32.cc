@@ -7,6 +7,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cstring>
 
 namespace platform {
 
@@ -15,6 +16,7 @@ namespace {
 std::string command_line;
 HANDLE standard_input = nullptr;
 HANDLE standard_output = nullptr;
+HANDLE error_output = nullptr;
 // Set once standard input is the file the program reads.
 bool standard_input_held = false;
 
@@ -48,23 +50,42 @@ int Open(const std::string& name, DWORD access, DWORD share, DWORD disposition,
   return 0;
 }
 
-// Whether `a` and `b` are disk files and the same file, by volume and index.
+// Whether `a` and `b` are disk files and the same file, by volume and file
+// id. These need no access to the file, which a handle for writing alone
+// may lack. A volume serial number of 0 counts as unknown and matches any:
+// Wine cannot tell the volume of a handle it made from a Unix descriptor.
 bool SameDiskFile(HANDLE a, HANDLE b) {
-  BY_HANDLE_FILE_INFORMATION ia;
-  BY_HANDLE_FILE_INFORMATION ib;
-  return ::GetFileType(a) == FILE_TYPE_DISK &&
-         ::GetFileType(b) == FILE_TYPE_DISK &&
-         ::GetFileInformationByHandle(a, &ia) &&
-         ::GetFileInformationByHandle(b, &ib) &&
-         ia.dwVolumeSerialNumber == ib.dwVolumeSerialNumber &&
-         ia.nFileIndexHigh == ib.nFileIndexHigh &&
-         ia.nFileIndexLow == ib.nFileIndexLow;
+  FILE_ID_INFO ia;
+  FILE_ID_INFO ib;
+  if (::GetFileType(a) != FILE_TYPE_DISK ||
+      ::GetFileType(b) != FILE_TYPE_DISK ||
+      !::GetFileInformationByHandleEx(a, FileIdInfo, &ia, sizeof ia) ||
+      !::GetFileInformationByHandleEx(b, FileIdInfo, &ib, sizeof ib)) {
+    return false;
+  }
+  bool same_volume = ia.VolumeSerialNumber == ib.VolumeSerialNumber ||
+                     ia.VolumeSerialNumber == 0 || ib.VolumeSerialNumber == 0;
+  return same_volume &&
+         std::memcmp(&ia.FileId, &ib.FileId, sizeof ia.FileId) == 0;
 }
 
-// Whether `name` is the file standard input reads. Asks with no access at
-// all and every share allowed, so that the question itself is never refused.
-bool NamesHeldStandardInput(const std::string& name) {
-  if (!standard_input_held) {
+// Whether `file` is the file a standard stream holds: standard output or
+// error, or standard input once it is the file the program reads.
+bool HeldByStandardStream(HANDLE file) {
+  return SameDiskFile(file, standard_output) ||
+         SameDiskFile(file, error_output) ||
+         (standard_input_held && SameDiskFile(file, standard_input));
+}
+
+// Whether `name` names a file a standard stream holds. Asks with no access
+// at all and every share allowed, so that the question itself is never
+// refused and changes nothing.
+bool NamesStandardStreamFile(const std::string& name) {
+  bool any_disk_file =
+      ::GetFileType(standard_output) == FILE_TYPE_DISK ||
+      ::GetFileType(error_output) == FILE_TYPE_DISK ||
+      (standard_input_held && ::GetFileType(standard_input) == FILE_TYPE_DISK);
+  if (!any_disk_file) {
     return false;
   }
   HANDLE probe = ::CreateFileA(
@@ -73,9 +94,9 @@ bool NamesHeldStandardInput(const std::string& name) {
   if (probe == INVALID_HANDLE_VALUE) {
     return false;
   }
-  bool same = SameDiskFile(probe, standard_input);
+  bool held = HeldByStandardStream(probe);
   ::CloseHandle(probe);
-  return same;
+  return held;
 }
 
 }  // namespace
@@ -89,6 +110,7 @@ void StartProcess(int, char**) {
   // GetFileType cannot tell its kind.
   standard_input = ::GetStdHandle(STD_INPUT_HANDLE);
   standard_output = ::GetStdHandle(STD_OUTPUT_HANDLE);
+  error_output = ::GetStdHandle(STD_ERROR_HANDLE);
 }
 
 const std::string& CommandLineText() { return command_line; }
@@ -99,18 +121,21 @@ FileHandle StandardInput() { return FromHandle(standard_input); }
 
 FileHandle StandardOutput() { return FromHandle(standard_output); }
 
-// A standard stream redirected to a file is a handle like any other: the
-// share values below refuse it, as they refuse any other holder, whenever it
-// may write the file. Standard input taken as the input is checked by hand,
-// because the shell's handle for it may let others write.
+// A standard stream redirected to a file is a handle like any other, and
+// the share values below refuse it whenever it may write the file. A handle
+// that came without a share mode (Wine gives one to each descriptor a Unix
+// shell hands over) is not refused by them, so the standard streams are
+// compared by hand as well: standard output and error count as writers.
 int OpenForReading(const std::string& name, FileHandle* file) {
+  *file = kNoFile;
+  if (!HasNulByte(name) && NamesStandardStreamFile(name)) {
+    return kErrorSharingViolation;
+  }
   return Open(name, GENERIC_READ, FILE_SHARE_READ, OPEN_EXISTING, file);
 }
 
 int HoldStandardInputForReading() {
-  HANDLE error_output = ::GetStdHandle(STD_ERROR_HANDLE);
-  if (SameDiskFile(standard_input, standard_output) ||
-      SameDiskFile(standard_input, error_output)) {
+  if (HeldByStandardStream(standard_input)) {
     return kErrorSharingViolation;
   }
   standard_input_held = true;
@@ -119,7 +144,7 @@ int HoldStandardInputForReading() {
 
 int CreateForWriting(const std::string& name, FileHandle* file) {
   *file = kNoFile;
-  if (!HasNulByte(name) && NamesHeldStandardInput(name)) {
+  if (!HasNulByte(name) && NamesStandardStreamFile(name)) {
     return kErrorSharingViolation;
   }
   return Open(name, GENERIC_WRITE, FILE_SHARE_READ, CREATE_ALWAYS, file);

@@ -102,9 +102,10 @@ class StandardStreamsShareTheRule(RostrixTest):
                 self.assertRegex(self.read(name), expected, name)
 
     def test_output_is_a_standard_stream(self):
-        spellings = ["out.zkt", "./out.zkt", self.path("out.zkt"), "link.zkt"]
+        spellings = ["out.zkt", "./out.zkt", self.path("out.zkt"), "link.zkt",
+                     "hard.zkt"]
         if not WINDOWS:
-            spellings += ["hard.zkt", "/dev/stdout", "/proc/self/fd/1"]
+            spellings += ["/dev/stdout", "/proc/self/fd/1"]
         for name in spellings:
             with self.subTest(name=name):
                 self.write("out.zkt", b"old\r\n")

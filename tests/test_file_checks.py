@@ -210,10 +210,12 @@ class UnreadableOutput(RostrixTest):
         os.mkdir(self.path("dark"))
         cases = [
             # output name, mode of the file, mode of its folder
-            ("out.zkt", 0o222, None),
             ("dark/out.zkt", 0o666, 0o333),
-            ("dark/out.zkt", 0o222, 0o333),
         ]
+        if not WINDOWS:
+            # Windows has no write-only file (Wine opens one for reading
+            # too, and fails).
+            cases += [("out.zkt", 0o222, None), ("dark/out.zkt", 0o222, 0o333)]
         for name, mode, folder_mode in cases:
             for answer, replaced in [(b"n\n", False), (b"y\n", True)]:
                 with self.subTest(name=name, mode=oct(mode), answer=answer):
