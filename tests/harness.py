@@ -99,10 +99,11 @@ class RostrixTest(unittest.TestCase):
         return Result(completed)
 
     def reachable_program(self):
-        """A copy of the program that the unprivileged user can read: the
+        """A copy of the program that the unprivileged user can read. The
         build may lie in a folder only root may enter (a checkout in a
-        `mktemp -d` folder), where exec fails with EACCES and Wine, which
-        cannot open the program, says c0000135."""
+        `mktemp -d` folder); setpriv still starts a program there, but Wine
+        or valgrind, running as that user, cannot open it (Wine then says
+        c0000135)."""
         folder = tempfile.mkdtemp(prefix="rostrix-bin-")
         os.chmod(folder, 0o755)
         self.addCleanup(shutil.rmtree, folder, True)
