@@ -99,6 +99,20 @@ bool NamesStandardStreamFile(const std::string& name) {
   return held;
 }
 
+// A disk full midway through a block leaves part of it in the file. That
+// part is taken back, so that a failed block is lost whole and the file
+// ends where the last complete block ended.
+void TakeBackPartialWrite(HANDLE handle, std::size_t written) {
+  if (written == 0 || ::GetFileType(handle) != FILE_TYPE_DISK) {
+    return;
+  }
+  LARGE_INTEGER back;
+  back.QuadPart = -static_cast<LONGLONG>(written);
+  if (::SetFilePointerEx(handle, back, nullptr, FILE_CURRENT)) {
+    ::SetEndOfFile(handle);
+  }
+}
+
 }  // namespace
 
 // The system keeps the command line itself; argv is a copy the C runtime has
@@ -192,17 +206,24 @@ int ReadFile(FileHandle file, char* buffer, std::size_t capacity,
 }
 
 int WriteFile(FileHandle file, const char* data, std::size_t count) {
+  std::size_t written = 0;
   while (count > 0) {
     DWORD ask = static_cast<DWORD>(std::min(count, kMaxTransfer));
-    DWORD written = 0;
-    if (!::WriteFile(ToHandle(file), data, ask, &written, nullptr)) {
-      return static_cast<int>(::GetLastError());
+    DWORD done = 0;
+    int code = 0;
+    if (!::WriteFile(ToHandle(file), data, ask, &done, nullptr)) {
+      code = static_cast<int>(::GetLastError());
+    } else if (done == 0) {
+      code = kErrorDiskFull;  // no progress: nothing more will fit
     }
-    if (written == 0) {
-      return kErrorDiskFull;  // no progress: nothing more will fit
+    // A failed call may still have taken some bytes.
+    written += done;
+    if (code != 0) {
+      TakeBackPartialWrite(ToHandle(file), written);
+      return code;
     }
-    data += written;
-    count -= written;
+    data += done;
+    count -= done;
   }
   return 0;
 }

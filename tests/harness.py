@@ -117,8 +117,11 @@ class RostrixTest(unittest.TestCase):
         return os.path.lexists(self.path(name))
 
     def run_rostrix(self, *args, stdin=b"", prefix=(), timeout=20, **kw):
+        command = program()
+        if list(prefix) == UNPRIVILEGED:
+            command = RUNNER + [self.reachable_program()]
         completed = subprocess.run(
-            list(prefix) + program() + list(args),
+            list(prefix) + command + list(args),
             input=stdin, stdout=subprocess.PIPE, cwd=self.dir,
             timeout=timeout, **kw)
         return Result(completed)
@@ -129,6 +132,20 @@ class RostrixTest(unittest.TestCase):
         return subprocess.run(["bash", "-c", command, "bash"] + program(),
                               input=b"", stdout=subprocess.PIPE, cwd=self.dir,
                               timeout=timeout)
+
+    def reachable_program(self):
+        """A copy of the program that the unprivileged user can read. The
+        build may lie in a folder only root may enter (a checkout in a
+        `mktemp -d` folder); setpriv still starts a program there, but Wine
+        or valgrind, running as that user, cannot open it (Wine then says
+        c0000135)."""
+        folder = tempfile.mkdtemp(prefix="rostrix-bin-")
+        os.chmod(folder, 0o755)
+        self.addCleanup(shutil.rmtree, folder, True)
+        copy = os.path.join(folder, os.path.basename(ROSTRIX))
+        shutil.copy(ROSTRIX, copy)
+        os.chmod(copy, 0o755)
+        return copy
 
     def assertReport(self, result, number):
         self.assertRegex(result.out, report(number))

@@ -3,6 +3,7 @@
 import os
 import re
 import shutil
+import signal
 import subprocess
 import unittest
 
@@ -38,6 +39,13 @@ class RunTimeErrors(RostrixTest):
                 self.assertRegex(result.out[2:], report(number))
                 self.assertEqual(result.status, number)
                 self.assertEqual(self.read("in.csv"), DATA)
+
+    # Wine's mount manager answers no question about its kind of device.
+    @unittest.skipUnless(WINDOWS, "Windows only: a device of unknown kind")
+    def test_output_of_a_kind_the_system_cannot_tell(self):
+        result = self.run_rostrix("-O", "in.csv", r"\\.\MountPointManager")
+        self.assertEqual(result.out[:2], b"\r\n")
+        self.assertReport(result, 105)
 
     @linux_only("/dev/full")
     def test_disk_full(self):
@@ -191,6 +199,69 @@ class FileSizeLimit(RostrixTest):
                 self.assertReport(result, 223)
                 self.assertEqual(self.read("out.zkt"),
                                  full[:limit // 128 * 128])
+
+
+# About 110 KB of list: many 128-byte blocks, more than either limit below.
+MEMBERS = [b"member%04d@example.org,Member number %04d\n" % (i, i)
+           for i in range(1000)]
+
+
+def converted(name):
+    return header(name) + b"".join(
+        member(b"A", *line[:-1].split(b",")) for line in MEMBERS)
+
+
+def ignore_file_size_signal():
+    signal.signal(signal.SIGXFSZ, signal.SIG_IGN)
+
+
+class FullDisk(RostrixTest):
+    """A block the disk takes only in part is taken back: the list file
+    keeps exactly the complete 128-byte blocks before the failed one."""
+
+    def setUp(self):
+        super().setUp()
+        self.write("in.csv", b"".join(MEMBERS))
+
+    def assertBlocks(self, name, size):
+        full = converted(name.encode())
+        kept = size // 128 * 128
+        self.assertGreater(len(full), size)
+        self.assertEqual(self.read(name), full[:kept])
+
+    def test_small_file_system(self):
+        # A tmpfs of one 4 KiB page: the disk is full after 32 blocks.
+        os.mkdir(self.path("small"))
+        mounted = subprocess.run(
+            ["mount", "-t", "tmpfs", "-o", "size=4k", "rostrix-test",
+             self.path("small")], stderr=subprocess.PIPE, text=True)
+        if mounted.returncode != 0:
+            self.skipTest("cannot mount a tmpfs here: " +
+                          mounted.stderr.strip())
+        self.addCleanup(subprocess.run,
+                        ["umount", "--lazy", self.path("small")])
+        result = self.run_rostrix("-O", "in.csv", "small/out.zkt")
+        self.assertEqual(result.out[:2], b"\r\n")
+        self.assertReport(result, 112)
+        self.assertBlocks("small/out.zkt", 4096)
+
+    @unittest.skipUnless(shutil.which("prlimit"), "needs prlimit")
+    def test_block_cut_short_by_the_file_size_limit(self):
+        # A file size limit stops a write in the middle of a block, which
+        # no disk that counts in pages of 4 KiB does. Wine turns the Unix
+        # EFBIG into 31 (a device not functioning), Linux into 223.
+        limit = 100003
+        if WINDOWS:
+            # The run must not start Wine's server, which would then save
+            # its registry under the limit: one that lasts the run is
+            # started first (nothing happens where one is running).
+            subprocess.run(["wineserver", "-p5"], stderr=subprocess.DEVNULL)
+        result = self.run_rostrix(
+            "-O", "in.csv", "out.zkt", prefix=["prlimit", "--fsize=%d" % limit],
+            restore_signals=False, preexec_fn=ignore_file_size_signal)
+        self.assertEqual(result.out[:2], b"\r\n")
+        self.assertReport(result, 31 if WINDOWS else 223)
+        self.assertBlocks("out.zkt", limit)
 
 
 if __name__ == "__main__":
