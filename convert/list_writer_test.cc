@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/test_file_posix.h"
-#include "textio/io_check.h"
+#include "textio/pending_code.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include "fuzz/fuzz_support.h"
-#include "textio/io_check.h"
+#include "textio/pending_code.h"
 #include "textio/text_input.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "platform/test_file_posix.h"
-#include "textio/io_check.h"
+#include "textio/pending_code.h"
 
 namespace {
 
