@@ -1,6 +1,7 @@
 #include "convert/parse.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 #include "textio/ascii.h"
@@ -14,10 +15,16 @@ std::string_view WithoutTrailingCommas(std::string_view line) {
   return line;
 }
 
-// An unknown mode letter, or none, is A.
+// An unknown mode letter, or none, is A. The letters as bits, so that no
+// branch depends on which letter a line gives.
 char ModeOf(std::string_view field) {
+  constexpr std::uint32_t kModes = 1u << ('A' - 'A') | 1u << ('D' - 'A') |
+                                   1u << ('N' - 'A') | 1u << ('V' - 'A') |
+                                   1u << ('X' - 'A');
   char c = field.empty() ? 'A' : UpperAscii(field.front());
-  return c == 'D' || c == 'N' || c == 'V' || c == 'X' ? c : 'A';
+  unsigned letter = static_cast<unsigned char>(c) - unsigned{'A'};
+  bool known = letter < 26 && (kModes >> letter & 1u) != 0;
+  return known ? c : 'A';
 }
 
 // Yes is a first letter Y in either case; anything else, or nothing, is no.
@@ -67,7 +74,10 @@ LineCut CutMemberLine(std::string_view line) {
     }
     cut.field[i] = Span(p, comma);
     p = comma + 1;
-    cut.extra_fields = i == kFlagNField;
+    if (i == kFlagNField) {
+      cut.extra_fields = true;
+      cut.ignored = static_cast<std::size_t>(end - p);
+    }
   }
   cut.record.Description = cut.field[kDescriptionField];
   cut.record.Mode = ModeOf(cut.field[kModeField]);

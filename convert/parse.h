@@ -34,11 +34,13 @@ struct LineCut {
   // The first comma stood at position 1 or 2: the whole line is the member.
   bool whole_line = false;
   // The later field that found no comma in its window while the line went
-  // on past it (-1: none), and how many characters after it were ignored.
+  // on past it (-1: none).
   int window_cut = -1;
-  std::size_t ignored = 0;
-  // The line had fields after the fifth, which were ignored.
+  // The line had fields after the fifth.
   bool extra_fields = false;
+  // How many characters the cut left out: after the window that found no
+  // comma, or after the comma that ended the fifth field; 0 otherwise.
+  std::size_t ignored = 0;
 };
 
 // Cuts `line` (without its line end).

@@ -109,9 +109,9 @@ TEST(CutMemberLine, SaysWhatItLeftOut) {
       {"ab,c,d,y," + std::string(257, 'y'), false, kFlagNField, 2, false},
       {"ab,c,d,y,n", false, -1, 0, false},
       {"ab,c,d,y,n,", false, -1, 0, false},
-      {"ab,c,d,y,n,x", false, -1, 0, true},
-      {"ab,,,,,x", false, -1, 0, true},
-      {"ab,c,d,y," + std::string(254, 'n') + ",x", false, -1, 0, true},
+      {"ab,c,d,y,n,x", false, -1, 1, true},
+      {"ab,,,,,x,,", false, -1, 1, true},
+      {"ab,c,d,y," + std::string(254, 'n') + ",x,yz", false, -1, 4, true},
   };
   for (const Case& c : cases) {
     std::string copy(c.line);

@@ -74,8 +74,8 @@ void CheckCut(std::string_view line, const LineCut& cut) {
     FUZZ_CHECK(kept.size() == joined.size() + cut.ignored);
     FUZZ_CHECK(kept.substr(0, joined.size()) == joined);
   } else if (cut.extra_fields) {
-    FUZZ_CHECK(cut.ignored == 0);
-    FUZZ_CHECK(kept.size() > joined.size() + 1);
+    FUZZ_CHECK(cut.ignored > 0);
+    FUZZ_CHECK(kept.size() == joined.size() + 1 + cut.ignored);
     FUZZ_CHECK(kept.substr(0, joined.size() + 1) == joined + ",");
   } else {
     FUZZ_CHECK(cut.ignored == 0);
