@@ -434,16 +434,21 @@ class TwoRuns(RostrixTest):
                     stdout=subprocess.PIPE, cwd=self.dir)
                 self.addCleanup(first.kill)
                 # The first run waits for its list; once a block of its
-                # output is on disk, it holds out.zkt.
-                with open(self.path("list.fifo"), "wb") as fifo:
-                    fifo.write(first_lines[:200])
-                    fifo.flush()
+                # output is on disk, it holds out.zkt. The FIFO is held
+                # open for reading too: the first run's presence test opens
+                # and closes it, and a slow run (valgrind) must not leave the
+                # test writing to a FIFO without a reader.
+                fifo = os.open(self.path("list.fifo"), os.O_RDWR)
+                try:
+                    os.write(fifo, first_lines[:200])
                     deadline = time.monotonic() + 30
                     while (size_of(self.path("out.zkt")) < 128 and
                            time.monotonic() < deadline):
                         time.sleep(0.01)
                     second = self.run_rostrix(*second_args)
-                    fifo.write(first_lines[200:])
+                    os.write(fifo, first_lines[200:])
+                finally:
+                    os.close(fifo)
                 out, _ = first.communicate(timeout=60)
                 self.assertEqual(second.out[:len(console)], console)
                 self.assertRegex(second.out[len(console):], report(32))
