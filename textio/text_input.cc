@@ -82,6 +82,7 @@ void OpenTextInput(TextInput* in, platform::FileHandle handle) {
   in->at_end = false;
   in->moved = false;
   in->dropped_cr = false;
+  in->ended_at_end_of_data = false;
 }
 
 bool InputAtEnd(TextInput* in) {
@@ -93,6 +94,7 @@ bool InputAtEnd(TextInput* in) {
 
 std::string_view ReadInputLine(TextInput* in) {
   in->dropped_cr = false;
+  in->ended_at_end_of_data = false;
   // From the read position on, the buffer holds the line's first `kept`
   // bytes; from `scan` on, the bytes not yet looked at. The two differ by
   // the lone CRs dropped so far, over which the rest of the line is moved.
@@ -118,6 +120,7 @@ std::string_view ReadInputLine(TextInput* in) {
       return TakeLine(in, kept, stop + 1);
     }
     if (line[stop] == kEndOfData) {
+      in->ended_at_end_of_data = true;
       return TakeLine(in, kept, stop);  // never passed
     }
     // A CR ends the line only with an LF right after it, which may come
@@ -158,6 +161,16 @@ std::string_view PeekTextInput(TextInput* in, std::size_t count) {
   std::size_t held = in->end - in->pos;
   return std::string_view(in->buffer.get() + in->pos,
                           count < held ? count : held);
+}
+
+std::uint64_t CountBytesAfterEndOfData(TextInput* in) {
+  std::uint64_t count = in->end - in->pos - 1;
+  in->pos = in->end;
+  while (ReadMore(in)) {
+    count += in->end - in->pos;
+    in->pos = in->end;
+  }
+  return count;
 }
 
 void SkipByteOrderMark(TextInput* in) {

@@ -7,6 +7,7 @@
 #define ROSTRIX_TEXTIO_TEXT_INPUT_H_
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -22,11 +23,14 @@ struct TextInput {
   // buffer grows beyond kTextInputBufferSize only for a longer line.
   std::unique_ptr<char[]> buffer;
   std::size_t capacity = 0;
-  std::size_t pos = 0;      // next byte to take
-  std::size_t end = 0;      // end of the bytes held
-  bool at_end = false;      // the system has reported the end of the data
-  bool moved = false;       // a byte has been taken since the stream was opened
-  bool dropped_cr = false;  // the last line read held lone CRs, now dropped
+  std::size_t pos = 0;  // next byte to take
+  std::size_t end = 0;  // end of the bytes held
+  bool at_end = false;  // the system has reported the end of the data
+  bool moved = false;   // a byte has been taken since the stream was opened
+  // What ended the last line read: it held lone CRs, now dropped; it was
+  // ended by 0x1A rather than by a line end or the end of the data.
+  bool dropped_cr = false;
+  bool ended_at_end_of_data = false;
 };
 
 // Prepares `in` to read from `handle`.
@@ -57,6 +61,10 @@ void SkipTextLine(TextInput* in);
 // data ends sooner), without taking them. Valid until the next operation
 // on `in`.
 std::string_view PeekTextInput(TextInput* in, std::size_t count);
+
+// With the read position at the 0x1A that ends the data: reads past it to
+// the real end and returns how many bytes followed it, which no line holds.
+std::uint64_t CountBytesAfterEndOfData(TextInput* in);
 
 // When nothing has been taken from `in` yet and its data begins with the
 // UTF-8 byte-order mark EF BB BF, moves past those three bytes.
