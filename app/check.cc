@@ -88,31 +88,43 @@ void Grow(MemberIndex* index) {
   }
 }
 
-// The line on which `member` first appeared, letter case aside; 0 when it
-// is new, and then it is kept as met on `line` (unless the line is past
-// 4294967295, where no more members are kept).
-std::uint64_t EarlierLine(MemberIndex* index, std::string_view member,
-                          std::uint64_t line) {
+// A member about to be looked up: its hash, and its slot already asked of
+// the memory, so that the work on the rest of the line hides the wait.
+struct MemberKey {
+  std::uint64_t hash;
+  std::uint32_t check;
+};
+
+MemberKey KeyOf(MemberIndex* index, std::string_view member) {
   std::string& upper = index->upper;
   upper.assign(member.data(), member.size());
   for (char& c : upper) {
     c = UpperAscii(c);
   }
-  std::uint64_t hash;
-  std::uint32_t check;
-  HashOf(upper, &hash, &check);
+  MemberKey key;
+  HashOf(upper, &key.hash, &key.check);
   std::size_t mask = index->slots.size() - 1;
-  std::size_t at = static_cast<std::size_t>(hash) & mask;
+  __builtin_prefetch(&index->slots[static_cast<std::size_t>(key.hash) & mask]);
+  return key;
+}
+
+// The line on which the member of `key` first appeared, letter case aside;
+// 0 when it is new, and then it is kept as met on `line` (unless the line
+// is past 4294967295, where no more members are kept).
+std::uint64_t EarlierLine(MemberIndex* index, const MemberKey& key,
+                          std::uint64_t line) {
+  std::size_t mask = index->slots.size() - 1;
+  std::size_t at = static_cast<std::size_t>(key.hash) & mask;
   for (; index->slots[at].line != 0; at = (at + 1) & mask) {
     const SeenMember& seen = index->slots[at];
-    if (seen.hash == hash && seen.check == check) {
+    if (seen.hash == key.hash && seen.check == key.check) {
       return seen.line;
     }
   }
   if (line > UINT32_MAX) {
     return 0;
   }
-  index->slots[at] = {hash, check, static_cast<std::uint32_t>(line)};
+  index->slots[at] = {key.hash, key.check, static_cast<std::uint32_t>(line)};
   if (++index->count * 2 > index->slots.size()) {
     Grow(index);
   }
@@ -201,9 +213,9 @@ void CheckLine(TextInput* in, std::string_view line, MemberIndex* seen,
   LineCut cut = CutMemberLine(line);
   bool member = !cut.record.Member.empty();
   ++(member ? report->tally->members : report->tally->empty);
+  MemberKey key = member ? KeyOf(seen, cut.record.Member) : MemberKey();
   LineFindings findings = member ? FindLineFindings(cut) : LineFindings();
-  std::uint64_t earlier =
-      member ? EarlierLine(seen, cut.record.Member, number) : 0;
+  std::uint64_t earlier = member ? EarlierLine(seen, key, number) : 0;
   if (dropped_cr) {
     *StartFinding(report, number, "cr") +=
         "carriage returns without a line feed were dropped (lines that end "
