@@ -7,8 +7,9 @@ import re
 import subprocess
 import unittest
 
-from harness import (CONSTANT, RUNNER, SOURCE, WINDOWS, RostrixTest, counted,
+from harness import (CONSTANT, RUNNER, SOURCE, RostrixTest, counted,
                      linux_only, program)
+from test_faults import sanitized
 
 EXAMPLES = os.path.join(SOURCE, "examples")
 NOT_FOUND = b"ERROR -- File not found:  "
@@ -132,6 +133,7 @@ class HelpAndVersion(RostrixTest):
 
 
 @unittest.skipIf(RUNNER, "a runner such as valgrind has a memory of its own")
+@unittest.skipIf(sanitized(), "AddressSanitizer keeps memory of its own")
 @linux_only("the peak memory of the process, from wait4")
 class Memory(RostrixTest):
 
