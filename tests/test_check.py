@@ -53,6 +53,15 @@ class Lists(RostrixTest):
         self.assertEqual(sorted(os.listdir(self.dir)),
                          ["bad.csv", "clean.csv", "folder"])
 
+    @linux_only("/dev/full")
+    def test_a_failed_write_ends_with_the_report(self):
+        self.write("bad.csv", b"bob@example.org,Bob,z\n" * 20)
+        with open("/dev/full", "wb") as full:
+            status = subprocess.run(program() + ["--check", "bad.csv"],
+                                    cwd=self.dir, stdout=full,
+                                    timeout=20).returncode
+        self.assertEqual(status, 112)
+
     def test_standard_input_when_no_list_is_named(self):
         result = self.run_rostrix("--check", stdin=b"ab\r\n\nAB,x\n")
         self.assertEqual(result.out,
