@@ -42,7 +42,7 @@ struct SeenMember {
 struct MemberIndex {
   std::vector<SeenMember> slots = std::vector<SeenMember>(1024);
   std::size_t count = 0;
-  std::string upper;  // the member looked up, upper-cased
+  std::string upper;  // scratch: the member looked up, upper-cased
 };
 
 // The 64-bit finaliser of MurmurHash3: every input bit moves every output
@@ -55,7 +55,8 @@ std::uint64_t Mix(std::uint64_t x) {
   return x ^ x >> 33;
 }
 
-// Two independent 64-bit lanes over the text, eight bytes a step.
+// Two independent 64-bit lanes over the text, eight bytes a step, each
+// step mixed by a multiplication and a shift, both lanes finished by Mix.
 void HashOf(std::string_view text, std::uint64_t* hash, std::uint32_t* check) {
   std::uint64_t a = 0x9E3779B97F4A7C15u ^ text.size();
   std::uint64_t b = 0xD6E8FEB86659FD93u + text.size();
@@ -63,7 +64,8 @@ void HashOf(std::string_view text, std::uint64_t* hash, std::uint32_t* check) {
   for (; i + 8 <= text.size(); i += 8) {
     std::uint64_t word;
     std::memcpy(&word, text.data() + i, 8);
-    a = Mix(a ^ word);
+    a = (a ^ word) * 0xBF58476D1CE4E5B9u;
+    a ^= a >> 31;
     b = (b + word) * 0x9FB21C651E98DF25u;
     b ^= b >> 29;
   }
@@ -88,19 +90,25 @@ void Grow(MemberIndex* index) {
   }
 }
 
-// A member about to be looked up: its hash, and its slot already asked of
-// the memory, so that the work on the rest of the line hides the wait.
+// A member about to be looked up: its hash. Its slot is asked of the memory
+// at once (a prefetch), so that the lookups of a group of lines wait for the
+// memory together.
 struct MemberKey {
   std::uint64_t hash;
   std::uint32_t check;
 };
 
 MemberKey KeyOf(MemberIndex* index, std::string_view member) {
-  std::string& upper = index->upper;
-  upper.assign(member.data(), member.size());
-  for (char& c : upper) {
-    c = UpperAscii(c);
+  // The scratch storage only grows, so that no member costs a resize.
+  std::string& storage = index->upper;
+  if (storage.size() < member.size()) {
+    storage.resize(member.size());
   }
+  char* upper_bytes = storage.data();
+  for (std::size_t i = 0; i < member.size(); ++i) {
+    upper_bytes[i] = UpperAscii(member[i]);
+  }
+  std::string_view upper(storage.data(), member.size());
   MemberKey key;
   HashOf(upper, &key.hash, &key.check);
   std::size_t mask = index->slots.size() - 1;
@@ -202,41 +210,82 @@ void ReportRestOfData(TextInput* in, Report* report, std::uint64_t line) {
   }
 }
 
-// One line as the conversion reads it: its findings, in the order of the
-// table of kinds. The line lies in the reader's buffer, so whatever needs it
-// is done before the rest of the data is counted.
-void CheckLine(TextInput* in, std::string_view line, MemberIndex* seen,
-               Report* report) {
-  std::uint64_t number = ++report->tally->lines;
-  bool dropped_cr = in->dropped_cr;
-  bool ends_data = in->ended_at_end_of_data;
+// What one line gave, from the moment it is read to the moment its
+// findings are written.
+struct PendingLine {
+  std::uint64_t number;
+  bool dropped_cr;
+  bool ends_data;
+  bool member;
+  MemberKey key;
+  LineFindings findings;
+};
+
+// Lines are looked up in groups: the slots of a group's members are asked
+// of the memory one after another, and the answers arrive together instead
+// of one wait a line. Findings are written at the end of the group, in line
+// order, so that a failed read loses at most the group's findings.
+constexpr int kGroupSize = 16;
+
+struct LineGroup {
+  int count = 0;
+  PendingLine lines[kGroupSize];
+};
+
+// Everything of one line that needs the line itself, which lies in the
+// reader's buffer only until the next read.
+void ExamineLine(TextInput* in, std::string_view line, MemberIndex* seen,
+                 Report* report, PendingLine* pending) {
+  pending->number = ++report->tally->lines;
+  pending->dropped_cr = in->dropped_cr;
+  pending->ends_data = in->ended_at_end_of_data;
   LineCut cut = CutMemberLine(line);
-  bool member = !cut.record.Member.empty();
-  ++(member ? report->tally->members : report->tally->empty);
-  MemberKey key = member ? KeyOf(seen, cut.record.Member) : MemberKey();
-  LineFindings findings = member ? FindLineFindings(cut) : LineFindings();
-  std::uint64_t earlier = member ? EarlierLine(seen, key, number) : 0;
-  if (dropped_cr) {
+  pending->member = !cut.record.Member.empty();
+  ++(pending->member ? report->tally->members : report->tally->empty);
+  pending->findings.count = 0;
+  if (pending->member) {
+    pending->key = KeyOf(seen, cut.record.Member);
+    pending->findings = FindLineFindings(cut);
+  }
+}
+
+// The findings of one examined line, in the order of the table of kinds.
+void ReportLine(TextInput* in, const PendingLine& pending, MemberIndex* seen,
+                Report* report) {
+  std::uint64_t number = pending.number;
+  std::uint64_t earlier =
+      pending.member ? EarlierLine(seen, pending.key, number) : 0;
+  if (pending.dropped_cr) {
     *StartFinding(report, number, "cr") +=
         "carriage returns without a line feed were dropped (lines that end "
         "in CR alone run together as one)";
     WriteFinding(report);
   }
-  if (ends_data) {
+  if (pending.ends_data) {
+    // The last line: nothing has been read after it.
     ReportRestOfData(in, report, number);
   }
-  for (int i = 0; i < findings.count; ++i) {
-    const LineFinding& finding = findings.items[i];
+  for (int i = 0; i < pending.findings.count; ++i) {
+    const LineFinding& finding = pending.findings.items[i];
     AppendFindingText(
         finding, StartFinding(report, number, FindingKindName(finding.kind)));
     WriteFinding(report);
   }
   if (earlier != 0) {
-    *StartFinding(report, number, "duplicate") += "the same member as line " +
-                                                  std::to_string(earlier) +
-                                                  ", letter case aside";
+    std::string* text = StartFinding(report, number, "duplicate");
+    *text += "the same member as line ";
+    *text += std::to_string(earlier);
+    *text += ", letter case aside";
     WriteFinding(report);
   }
+}
+
+void ReportGroup(TextInput* in, LineGroup* group, MemberIndex* seen,
+                 Report* report) {
+  for (int i = 0; i < group->count; ++i) {
+    ReportLine(in, group->lines[i], seen, report);
+  }
+  group->count = 0;
 }
 
 // A list not found outweighs findings.
@@ -253,6 +302,7 @@ ListTally CheckList(TextInput* in, std::string_view name, TextOutput* out) {
     SkipByteOrderMark(in);
     CheckIo(kPlaceMark);
     MemberIndex seen;
+    auto group = std::make_unique<LineGroup>();
     in->ended_at_end_of_data = false;
     for (;;) {
       bool at_end = InputAtEnd(in);
@@ -262,8 +312,12 @@ ListTally CheckList(TextInput* in, std::string_view name, TextOutput* out) {
       }
       std::string_view line = ReadInputLine(in);
       CheckIo(kPlaceReadLine);
-      CheckLine(in, line, &seen, &report);
+      ExamineLine(in, line, &seen, &report, &group->lines[group->count++]);
+      if (group->count == kGroupSize) {
+        ReportGroup(in, group.get(), &seen, &report);
+      }
     }
+    ReportGroup(in, group.get(), &seen, &report);
     // A 0x1A right after a line end stands on a line of its own.
     if (!in->ended_at_end_of_data && PeekTextInput(in, 1) == "\x1a") {
       ReportRestOfData(in, &report, tally.lines + 1);

@@ -32,12 +32,21 @@ constexpr ByteClasses MakeByteClasses() {
 
 constexpr ByteClasses kByteClasses = MakeByteClasses();
 
+// Four bytes a step in two chains, so that the table's answers overlap.
 unsigned ClassesOf(std::string_view text) {
-  unsigned classes = 0;
-  for (char c : text) {
-    classes |= kByteClasses.of[static_cast<unsigned char>(c)];
+  const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+  std::size_t size = text.size();
+  unsigned even = 0;
+  unsigned odd = 0;
+  std::size_t i = 0;
+  for (; i + 4 <= size; i += 4) {
+    even |= kByteClasses.of[p[i]] | kByteClasses.of[p[i + 2]];
+    odd |= kByteClasses.of[p[i + 1]] | kByteClasses.of[p[i + 3]];
   }
-  return classes;
+  for (; i < size; ++i) {
+    even |= kByteClasses.of[p[i]];
+  }
+  return even | odd;
 }
 
 char FirstControl(std::string_view text) {
