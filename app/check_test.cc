@@ -135,6 +135,27 @@ TEST(CheckList, FindingsByKind) {
   }
 }
 
+// Lines are reported in groups: findings keep their order across the
+// groups' edges, and a duplicate may point into an earlier group.
+TEST(CheckList, ManyLinesInOrder) {
+  std::string list;
+  Strings expected;
+  for (int line = 1; line <= 40; ++line) {
+    list += "m" + std::to_string(line % 17 == 0 ? 3 : line);
+    if (line % 7 == 0) {
+      list += ",c,z";
+      expected.push_back(std::to_string(line) + ": mode");
+    }
+    if (line % 17 == 0) {
+      expected.push_back(std::to_string(line) + ": duplicate");
+    }
+    list += "\n";
+  }
+  list += "last\x1a!";
+  expected.push_back("41: end-of-data");
+  EXPECT_EQ(Kinds(list), expected);
+}
+
 TEST(CheckList, TextsSayWhatWasLostOrChanged) {
   EXPECT_EQ(Check("a,b\n"
                   "ab," +
