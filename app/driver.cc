@@ -104,6 +104,8 @@ void ObtainNames() {
 void OpenInputFile() {
   if (InputFileName.empty()) {
     InputFile = StandardIn();
+    RecordFailure(platform::HoldStandardInputForReading());
+    CheckIo(kPlaceOpenInput);
     return;
   }
   platform::FileHandle file;
@@ -147,6 +149,7 @@ void SelectFiles() {
   ObtainNames();
   CheckInputFile();
   OpenInputFile();
+  CheckMemberList();
   ConfirmOverwrite();
   ConsoleWriteLine("");
   CheckIo(kPlaceEmptyLine);

@@ -30,6 +30,22 @@ bool ReadMore(TextInput* in) {
   return true;
 }
 
+// One step towards holding `count` bytes from `pos` on: moves the held
+// bytes to the front of the buffer and reads once more. False when `count`
+// bytes are held or the data has ended.
+bool ReadTowards(TextInput* in, std::size_t count) {
+  if (in->end - in->pos >= count) {
+    return false;
+  }
+  if (in->pos > 0) {
+    std::memmove(in->buffer.get(), in->buffer.get() + in->pos,
+                 in->end - in->pos);
+    in->end -= in->pos;
+    in->pos = 0;
+  }
+  return ReadMore(in);
+}
+
 // Makes at least one byte available; false at the end of the data.
 bool Fill(TextInput* in) {
   if (in->pos < in->end) {
@@ -174,21 +190,27 @@ char ReadTextChar(TextInput* in) {
   return c;
 }
 
+std::string_view PeekTextInput(TextInput* in, std::size_t count) {
+  count = std::min(count, kTextInputBufferSize);
+  while (ReadTowards(in, count)) {
+  }
+  return std::string_view(in->buffer.get() + in->pos,
+                          std::min(count, in->end - in->pos));
+}
+
 void SkipByteOrderMark(TextInput* in) {
-  static const char kMark[] = "\xEF\xBB\xBF";
+  constexpr std::string_view kMark = "\xEF\xBB\xBF";
   if (in->consumed != 0) {
     return;
   }
-  if (in->pos > 0) {
-    std::memmove(in->buffer.get(), in->buffer.get() + in->pos,
-                 in->end - in->pos);
-    in->end -= in->pos;
-    in->pos = 0;
+  // More is read only while what is held may still be the mark: a console
+  // line shorter than three bytes must not wait for a second line.
+  std::string_view held(in->buffer.get() + in->pos, in->end - in->pos);
+  while (kMark.substr(0, held.size()) == held.substr(0, kMark.size()) &&
+         ReadTowards(in, kMark.size())) {
+    held = std::string_view(in->buffer.get() + in->pos, in->end - in->pos);
   }
-  while (in->end < 3 && std::memcmp(in->buffer.get(), kMark, in->end) == 0 &&
-         ReadMore(in)) {
-  }
-  if (in->end >= 3 && std::memcmp(in->buffer.get(), kMark, 3) == 0) {
-    Advance(in, 3);
+  if (held.substr(0, kMark.size()) == kMark) {
+    Advance(in, kMark.size());
   }
 }

@@ -57,6 +57,11 @@ char ReadTextChar(TextInput* in);
 // Skips the rest of the current line through its line end.
 void SkipTextLine(TextInput* in);
 
+// The first bytes held, up to `count` (at most the buffer size): reads until
+// that many are held or the data ends, and consumes nothing, so that later
+// reads see the same bytes again. Waits for data as a read does.
+std::string_view PeekTextInput(TextInput* in, std::size_t count);
+
 // When nothing has been read from `in` yet and its data begins with the
 // UTF-8 byte-order mark EF BB BF, moves past those three bytes.
 void SkipByteOrderMark(TextInput* in);

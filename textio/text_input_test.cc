@@ -99,6 +99,31 @@ TEST(SkipByteOrderMark, OnlyAtTheVeryStart) {
   }
 }
 
+// Peeks, reads a line, peeks again: what each peek saw, then the lines.
+TEST(PeekTextInput, ShowsTheNextBytesAndConsumesNothing) {
+  const std::string bytes = "first line\r\nsecond\n";
+  for (std::size_t size = 1; size <= bytes.size() + 1; ++size) {
+    TestFile file(bytes);
+    platform::FileHandle handle;
+    ASSERT_EQ(platform::OpenForReading(file.name(), &handle), 0);
+    TextInput in;
+    OpenTextInput(&in, handle, size);
+    std::string line;
+    EXPECT_EQ(PeekTextInput(&in, 5), "first") << "reads of " << size;
+    EXPECT_EQ(PeekTextInput(&in, 3), "fir");
+    ReadTextLine(&in, &line);
+    EXPECT_EQ(line, "first line");
+    // Held bytes move to the front of the buffer; the rest is read.
+    EXPECT_EQ(PeekTextInput(&in, 100), "second\n") << "reads of " << size;
+    ReadTextLine(&in, &line);
+    EXPECT_EQ(line, "second");
+    EXPECT_EQ(PeekTextInput(&in, 5), "");
+    EXPECT_TRUE(TextAtEnd(&in));
+    platform::CloseFile(handle);
+  }
+  EXPECT_EQ(PendingCode, 0);
+}
+
 struct Name {
   std::string text;
   bool too_long;

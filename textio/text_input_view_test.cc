@@ -3,12 +3,11 @@
 // the size of the reads, including lines that cross the 64 KiB buffer.
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "platform/test_file_posix.h"
 #include "textio/io_check.h"
 #include "textio/text_input.h"
 
@@ -16,25 +15,8 @@ namespace {
 
 using Lines = std::vector<std::string>;
 
-class TempFile {
- public:
-  explicit TempFile(const std::string& bytes) {
-    static int serial = 0;
-    path_ = std::filesystem::temp_directory_path() /
-            ("rostrix-view-test-" + std::to_string(++serial));
-    std::ofstream(path_, std::ios::binary) << bytes;
-  }
-  ~TempFile() { std::filesystem::remove(path_); }
-  TempFile(const TempFile&) = delete;
-  TempFile& operator=(const TempFile&) = delete;
-  std::string name() const { return path_.string(); }
-
- private:
-  std::filesystem::path path_;
-};
-
 Lines ReadAll(const std::string& bytes, std::size_t read_size, bool view) {
-  TempFile file(bytes);
+  TestFile file(bytes);
   platform::FileHandle handle;
   EXPECT_EQ(platform::OpenForReading(file.name(), &handle), 0);
   TextInput in;
