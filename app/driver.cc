@@ -131,6 +131,8 @@ void ObtainNames() {
 void OpenInputFile() {
   if (InputFileName.empty()) {
     InputFile = StandardIn();
+    RecordFailure(platform::HoldStandardInputForReading());
+    CheckIo(kPlaceOpenInput);
     return;
   }
   platform::FileHandle file;
@@ -210,6 +212,7 @@ void SelectFiles() {
   ObtainNames();
   CheckInputFile();
   OpenInputFile();
+  CheckMemberList();
   ConfirmOverwrite();
   ConsoleWriteLine("");
   CheckIo(kPlaceEmptyLine);

@@ -1,6 +1,7 @@
 #include "app/file_checks.h"
 
 #include "app/driver.h"
+#include "convert/list_writer.h"
 #include "platform/platform.h"
 #include "textio/ascii.h"
 #include "textio/console.h"
@@ -15,10 +16,33 @@ constexpr std::uint32_t kPlaceQuestion = 0x00401240;
 constexpr std::uint32_t kPlaceAnswer = 0x00401250;
 constexpr std::uint32_t kPlaceAnswerLine = 0x00401260;
 constexpr std::uint32_t kPlaceRefusalClose = 0x00401270;
+constexpr std::uint32_t kPlaceFirstBytes = 0x00401280;
+constexpr std::uint32_t kPlaceNotMemberList = 0x00401290;
+constexpr std::uint32_t kPlaceNotMemberListClose = 0x004012A0;
 
 // A missing input is a failure a script must see: the code for a file that
 // is not found.
 constexpr int kInputAbsentStatus = platform::kErrorFileNotFound;
+// A question that met the end of the input was not answered: a script that
+// forgot -O must see that nothing was converted.
+constexpr int kNoAnswerStatus = platform::kErrorFileExists;
+constexpr int kNotMemberListStatus = platform::kErrorInvalidData;
+
+// Beginnings of files that can never be a member list: a list membership
+// file (the output of an earlier run) and UTF-16 text.
+bool IsNoMemberList(std::string_view first_bytes) {
+  auto begins = [first_bytes](std::string_view start) {
+    return first_bytes.substr(0, start.size()) == start;
+  };
+  return begins(kListHeaderStart) || begins("\xFF\xFE") || begins("\xFE\xFF");
+}
+
+// Closes InputFile and ends the run with `status`.
+[[noreturn]] void StopRun(std::uint32_t close_place, int status) {
+  CloseInputFile();
+  CheckIo(close_place);
+  EndProcess(status);
+}
 
 }  // namespace
 
@@ -26,13 +50,14 @@ bool FileIsPresent(const std::string& name) {
   if (name.empty()) {
     return true;
   }
-  platform::FileHandle file;
-  if (platform::OpenForPresenceTest(name, &file) != 0) {
-    return false;  // absent, whatever the reason; nothing is pending
-  }
-  RecordFailure(platform::CloseFile(file));
+  bool readable;
+  RecordFailure(platform::TestForReading(name, &readable));
   CheckIo(kPlacePresenceClose);
-  return true;
+  return readable;
+}
+
+bool OutputIsPresent(const std::string& name) {
+  return name.empty() || platform::FileExists(name);
 }
 
 void CheckInputFile() {
@@ -44,8 +69,25 @@ void CheckInputFile() {
   EndProcess(kInputAbsentStatus);
 }
 
+void CheckMemberList() {
+  // Standard input, a pipe or a device could keep the dialogue waiting.
+  if (IsStandardIn(InputFile) ||
+      platform::QueryFileKind(InputFile->handle) != platform::FileKind::kDisk) {
+    return;
+  }
+  std::string_view first_bytes =
+      PeekTextInput(InputFile, kListHeaderStart.size());
+  CheckIo(kPlaceFirstBytes);
+  if (!IsNoMemberList(first_bytes)) {
+    return;
+  }
+  ConsoleWriteLine("ERROR -- Not a member list:  ", InputFileName);
+  CheckIo(kPlaceNotMemberList);
+  StopRun(kPlaceNotMemberListClose, kNotMemberListStatus);
+}
+
 void ConfirmOverwrite() {
-  if (!OverwriteCheck || !FileIsPresent(OutputFileName)) {
+  if (!OverwriteCheck || !OutputIsPresent(OutputFileName)) {
     return;
   }
   ConsoleWriteLine("ERROR -- File Exists:  ", OutputFileName);
@@ -63,7 +105,5 @@ void ConfirmOverwrite() {
     }
     return;
   }
-  CloseInputFile();
-  CheckIo(kPlaceRefusalClose);
-  EndProcess(0);
+  StopRun(kPlaceRefusalClose, answer == kEndOfData ? kNoAnswerStatus : 0);
 }

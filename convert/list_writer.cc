@@ -15,8 +15,6 @@ constexpr std::uint32_t kPlaceEndTest = 0x00402030;
 constexpr std::uint32_t kPlaceReadLine = 0x00402040;
 constexpr std::uint32_t kPlaceMemberLine = 0x00402050;
 
-constexpr std::string_view kHeaderStart =
-    "# Quorvex List Membership File for list '";
 // Everything after the description: a TAB, the flags column (its first two
 // characters are set per line, fourteen hyphens follow), a TAB and the four
 // constant columns.
@@ -41,7 +39,7 @@ void WriteMemberLine(TextOutput* out, std::string_view line) {
 }  // namespace
 
 void WriteListHeader(TextOutput* out, std::string_view list_name) {
-  WriteText(out, kHeaderStart);
+  WriteText(out, kListHeaderStart);
   WriteText(out, list_name);
   WriteText(out, "'");
   WriteLineEnd(out);

@@ -12,6 +12,10 @@
 #include "textio/text_input.h"
 #include "textio/text_output.h"
 
+// How every list membership file begins; the list's name and "'" follow.
+constexpr std::string_view kListHeaderStart =
+    "# Quorvex List Membership File for list '";
+
 // The number of member lines written by ConvertRecords. Counted in 64 bits
 // so that it never wraps.
 extern std::int64_t RecordCount;

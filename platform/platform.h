@@ -32,18 +32,24 @@ constexpr int kErrorPathNotFound = 3;
 constexpr int kErrorAccessDenied = 5;
 constexpr int kErrorInvalidHandle = 6;
 constexpr int kErrorNotEnoughMemory = 8;
+constexpr int kErrorInvalidData = 13;
 constexpr int kErrorSharingViolation = 32;
+constexpr int kErrorFileExists = 80;
 constexpr int kErrorInvalidParameter = 87;
 constexpr int kErrorBrokenPipe = 109;
 constexpr int kErrorDiskFull = 112;
 constexpr int kErrorInvalidName = 123;
 constexpr int kErrorFilenameTooLong = 206;
+constexpr int kErrorFileTooLarge = 223;
 constexpr int kErrorNoData = 232;
 
 // Must run first: prepares the standard streams (a missing or closed one
 // stays unusable: I/O on it fails, and no file the program opens takes its
-// place) and takes the command line. Systems that keep the command line
-// themselves (Windows) ignore argc/argv, which may then be null.
+// place), notes which of them are disk files, which file and whether held
+// for writing (the share rule below counts them), and takes the command
+// line. A write beyond a file-size limit fails with 223 instead of ending
+// the process. Systems that keep the command line themselves (Windows)
+// ignore argc/argv, which may then be null.
 void StartProcess(int argc, char** argv);
 
 // The whole command line as one 8-bit text, the program's own name first:
@@ -59,23 +65,46 @@ const char* NextChar(const char* p);
 FileHandle StandardInput();
 FileHandle StandardOutput();
 
+// The share rule: while the program reads a file, nobody may write it; while
+// it writes a file, nobody else may open it. It counts every open of the
+// file, by any name or link, in this or another run, and the standard
+// streams the process was started with: whatever the shell redirected them
+// to is held as they were opened (standard output and error for writing).
+
 // Opens an existing file for reading. Others may read it meanwhile but not
-// write it: a holder of the file for writing makes this fail with 32, and
-// this open makes a later open for writing fail with 32. A folder gives 5, a
-// name with a NUL byte 123.
+// write it: a holder of the file for writing (a standard stream included)
+// makes this fail with 32, and this open makes a later open for writing fail
+// with 32. A folder gives 5, a name with a NUL byte 123.
 int OpenForReading(const std::string& name, FileHandle* file);
+
+// Takes standard input as the file the program reads, held from now on as
+// OpenForReading holds a named file: when it is a disk file, a standard
+// stream that holds the same file for writing makes this fail with 32, and
+// CreateForWriting refuses that file with 32 afterwards. Not a disk file:
+// always 0.
+int HoldStandardInputForReading();
 
 // Creates `name` or empties an existing file of that name, for writing only.
 // The share rule is checked before anything is emptied: when any open of
-// the same file (by any name or link, in this or another run) holds it for
-// reading or writing, this fails with 32 and the file keeps every byte.
-// A FIFO or character device is never truncated. A NUL byte gives 123.
+// the same file holds it for reading or writing, standard output and
+// standard error included (and standard input once held for reading), this
+// fails with 32 and the file keeps every byte. A FIFO or character device is
+// never truncated. A NUL byte gives 123.
 int CreateForWriting(const std::string& name, FileHandle* file);
 
-// Opens an existing file for reading, only to learn whether it is there and
-// readable: never blocks (a FIFO without writer opens), never creates, denies
-// nothing to others. A folder is not a readable file and fails with 5.
-int OpenForPresenceTest(const std::string& name, FileHandle* file);
+// Learns whether `name` is an existing file that may be read, with no
+// lasting effect: never creates, never blocks, denies nothing to others. A
+// FIFO is judged by its directory entry and permissions alone and is not
+// opened, so that a writer waiting on it loses nothing; any other file is
+// opened for reading and closed again. A folder is no readable file.
+// *readable is the answer, and a failed open is no failure. Returns 0, or
+// the code of a failed close of the test's own descriptor.
+int TestForReading(const std::string& name, bool* readable);
+
+// True when a file (not a folder) named `name` exists, whether or not this
+// process may read or write it; a symbolic link counts by what it points
+// to, so a dangling one is no file. Opens nothing, never fails.
+bool FileExists(const std::string& name);
 
 // The kind of object `file` refers to. Never fails; kUnknown when the
 // system cannot tell, which includes a standard stream that was closed at
@@ -88,8 +117,9 @@ int ReadFile(FileHandle file, char* buffer, std::size_t capacity,
              std::size_t* count);
 
 // Writes all `count` bytes, continuing short writes. A pipe whose reader has
-// gone gives 232, a full disk 112. When a disk file took part of the bytes
-// before the failure, that part is taken back: the file ends as before.
+// gone gives 232, a full disk 112, a write beyond a file-size limit 223. When a
+// disk file took part of the bytes before the failure, that part is taken back:
+// the file ends as before.
 int WriteFile(FileHandle file, const char* data, std::size_t count);
 
 // Closes `file`. The standard streams must not be passed here.

@@ -46,7 +46,7 @@ int PosixError(int err, IoDirection direction) {
   case ENFILE:
     return 4;  // too many open files
   case EFBIG:
-    return 223;  // file too large
+    return kErrorFileTooLarge;
   case EINVAL:
     return kErrorInvalidParameter;
   default:
@@ -66,7 +66,10 @@ bool stream_was_closed[3];
 constexpr off_t kShareByte = std::numeric_limits<off_t>::max() - 1;
 
 // The regular files this process holds open, so that the share rule holds
-// inside the process even on a file system without lock support.
+// inside the process even on a file system without lock support. The
+// standard streams that are regular files are among them: they hold no lock
+// (their open file descriptions may be shared with the shell), but every
+// open this process makes must respect them.
 struct OpenFile {
   int fd;
   dev_t device;
@@ -111,9 +114,11 @@ bool TakeShareLock(int fd, bool writing) {
   return errno != EAGAIN && errno != EACCES;
 }
 
-bool ConflictsInProcess(const struct stat& st, bool writing) {
+// Whether an open of the file `st` for `writing` conflicts with one this
+// process holds, other than descriptor `except`.
+bool ConflictsInProcess(const struct stat& st, bool writing, int except = -1) {
   for (const OpenFile& f : open_files) {
-    if (f.device == st.st_dev && f.inode == st.st_ino &&
+    if (f.fd != except && f.device == st.st_dev && f.inode == st.st_ino &&
         (writing || f.writing)) {
       return true;
     }
@@ -128,6 +133,39 @@ int ShareRegularFile(int fd, const struct stat& st, bool writing) {
   }
   open_files.push_back(OpenFile{fd, st.st_dev, st.st_ino, writing});
   return 0;
+}
+
+bool Holds(int fd) {
+  for (const OpenFile& f : open_files) {
+    if (f.fd == fd) {
+      return true;
+    }
+  }
+  return false;
+}
+
+// The regular file behind standard stream `fd`, if it is one.
+bool StandardFile(int fd, struct stat* st) {
+  return !stream_was_closed[fd] && fstat(fd, st) == 0 && S_ISREG(st->st_mode);
+}
+
+// Notes the standard streams that are regular files. Standard output and
+// error count whatever their access (any open of their file for writing
+// conflicts with them); standard input counts at start only when it may
+// write, and as a reader once the program takes it as its input.
+void NoteStandardFiles() {
+  open_files.clear();
+  for (int fd = 0; fd < 3; ++fd) {
+    struct stat st;
+    int flags = fcntl(fd, F_GETFL);
+    if (!StandardFile(fd, &st) || flags < 0) {
+      continue;
+    }
+    bool writing = (flags & O_ACCMODE) != O_RDONLY;
+    if (fd != STDIN_FILENO || writing) {
+      open_files.push_back(OpenFile{fd, st.st_dev, st.st_ino, writing});
+    }
+  }
 }
 
 void Forget(int fd) {
@@ -223,7 +261,10 @@ void StartProcess(int argc, char** argv) {
       }
     }
   }
+  NoteStandardFiles();
   signal(SIGPIPE, SIG_IGN);
+  // Beyond a file-size limit a write then fails with EFBIG, reported as 223.
+  signal(SIGXFSZ, SIG_IGN);
   command_line.clear();
   for (int i = 0; i < argc && argv != nullptr; ++i) {
     if (i > 0) {
@@ -275,11 +316,47 @@ int CreateForWriting(const std::string& name, FileHandle* file) {
   return Opened(fd, code, file);
 }
 
-int OpenForPresenceTest(const std::string& name, FileHandle* file) {
-  int fd;
+int HoldStandardInputForReading() {
   struct stat st;
-  int code = OpenNamed(name, O_RDONLY | O_NONBLOCK, &fd, &st);
-  return Opened(fd, code, file);
+  if (!StandardFile(STDIN_FILENO, &st)) {
+    return 0;
+  }
+  if (ConflictsInProcess(st, false, STDIN_FILENO)) {
+    return kErrorSharingViolation;
+  }
+  if (!Holds(STDIN_FILENO)) {
+    open_files.push_back(OpenFile{STDIN_FILENO, st.st_dev, st.st_ino, false});
+  }
+  return 0;
+}
+
+int TestForReading(const std::string& name, bool* readable) {
+  *readable = false;
+  struct stat st;
+  if (HasNulByte(name) || stat(name.c_str(), &st) != 0) {
+    return 0;
+  }
+  // Opening a FIFO would release a writer that waits for a reader, and what
+  // it wrote would go with this short-lived one.
+  if (S_ISFIFO(st.st_mode)) {
+    *readable = faccessat(AT_FDCWD, name.c_str(), R_OK, AT_EACCESS) == 0;
+    return 0;
+  }
+  int fd;
+  if (OpenNamed(name, O_RDONLY | O_NONBLOCK, &fd, &st) != 0) {
+    if (fd >= 0) {
+      close(fd);
+    }
+    return 0;
+  }
+  *readable = true;
+  return CloseFile(fd);
+}
+
+bool FileExists(const std::string& name) {
+  struct stat st;
+  return !HasNulByte(name) && stat(name.c_str(), &st) == 0 &&
+         !S_ISDIR(st.st_mode);
 }
 
 FileKind QueryFileKind(FileHandle file) {

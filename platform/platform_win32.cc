@@ -7,6 +7,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cstring>
 
 namespace platform {
 
@@ -15,6 +16,9 @@ namespace {
 std::string command_line;
 HANDLE standard_input = nullptr;
 HANDLE standard_output = nullptr;
+HANDLE error_output = nullptr;
+// Set once standard input is the file the program reads.
+bool standard_input_held = false;
 
 // One call of ReadFile or WriteFile moves at most this many bytes.
 constexpr std::size_t kMaxTransfer = 1u << 30;
@@ -46,6 +50,69 @@ int Open(const std::string& name, DWORD access, DWORD share, DWORD disposition,
   return 0;
 }
 
+// Whether `a` and `b` are disk files and the same file, by volume and file
+// id. These need no access to the file, which a handle for writing alone
+// may lack. A volume serial number of 0 counts as unknown and matches any:
+// Wine cannot tell the volume of a handle it made from a Unix descriptor.
+bool SameDiskFile(HANDLE a, HANDLE b) {
+  FILE_ID_INFO ia;
+  FILE_ID_INFO ib;
+  if (::GetFileType(a) != FILE_TYPE_DISK ||
+      ::GetFileType(b) != FILE_TYPE_DISK ||
+      !::GetFileInformationByHandleEx(a, FileIdInfo, &ia, sizeof ia) ||
+      !::GetFileInformationByHandleEx(b, FileIdInfo, &ib, sizeof ib)) {
+    return false;
+  }
+  bool same_volume = ia.VolumeSerialNumber == ib.VolumeSerialNumber ||
+                     ia.VolumeSerialNumber == 0 || ib.VolumeSerialNumber == 0;
+  return same_volume &&
+         std::memcmp(&ia.FileId, &ib.FileId, sizeof ia.FileId) == 0;
+}
+
+// Whether `file` is the file a standard stream holds: standard output or
+// error, or standard input once it is the file the program reads.
+bool HeldByStandardStream(HANDLE file) {
+  return SameDiskFile(file, standard_output) ||
+         SameDiskFile(file, error_output) ||
+         (standard_input_held && SameDiskFile(file, standard_input));
+}
+
+// Whether `name` names a file a standard stream holds. Asks with no access
+// at all and every share allowed, so that the question itself is never
+// refused and changes nothing.
+bool NamesStandardStreamFile(const std::string& name) {
+  bool any_disk_file =
+      ::GetFileType(standard_output) == FILE_TYPE_DISK ||
+      ::GetFileType(error_output) == FILE_TYPE_DISK ||
+      (standard_input_held && ::GetFileType(standard_input) == FILE_TYPE_DISK);
+  if (!any_disk_file) {
+    return false;
+  }
+  HANDLE probe = ::CreateFileA(
+      name.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+      nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (probe == INVALID_HANDLE_VALUE) {
+    return false;
+  }
+  bool held = HeldByStandardStream(probe);
+  ::CloseHandle(probe);
+  return held;
+}
+
+// A disk full midway through a block leaves part of it in the file. That
+// part is taken back, so that a failed block is lost whole and the file
+// ends where the last complete block ended.
+void TakeBackPartialWrite(HANDLE handle, std::size_t written) {
+  if (written == 0 || ::GetFileType(handle) != FILE_TYPE_DISK) {
+    return;
+  }
+  LARGE_INTEGER back;
+  back.QuadPart = -static_cast<LONGLONG>(written);
+  if (::SetFilePointerEx(handle, back, nullptr, FILE_CURRENT)) {
+    ::SetEndOfFile(handle);
+  }
+}
+
 }  // namespace
 
 // The system keeps the command line itself; argv is a copy the C runtime has
@@ -57,6 +124,7 @@ void StartProcess(int, char**) {
   // GetFileType cannot tell its kind.
   standard_input = ::GetStdHandle(STD_INPUT_HANDLE);
   standard_output = ::GetStdHandle(STD_OUTPUT_HANDLE);
+  error_output = ::GetStdHandle(STD_ERROR_HANDLE);
 }
 
 const std::string& CommandLineText() { return command_line; }
@@ -67,17 +135,49 @@ FileHandle StandardInput() { return FromHandle(standard_input); }
 
 FileHandle StandardOutput() { return FromHandle(standard_output); }
 
+// A standard stream redirected to a file is a handle like any other, and
+// the share values below refuse it whenever it may write the file. A handle
+// that came without a share mode (Wine gives one to each descriptor a Unix
+// shell hands over) is not refused by them, so the standard streams are
+// compared by hand as well: standard output and error count as writers.
 int OpenForReading(const std::string& name, FileHandle* file) {
+  *file = kNoFile;
+  if (!HasNulByte(name) && NamesStandardStreamFile(name)) {
+    return kErrorSharingViolation;
+  }
   return Open(name, GENERIC_READ, FILE_SHARE_READ, OPEN_EXISTING, file);
 }
 
+int HoldStandardInputForReading() {
+  if (HeldByStandardStream(standard_input)) {
+    return kErrorSharingViolation;
+  }
+  standard_input_held = true;
+  return 0;
+}
+
 int CreateForWriting(const std::string& name, FileHandle* file) {
+  *file = kNoFile;
+  if (!HasNulByte(name) && NamesStandardStreamFile(name)) {
+    return kErrorSharingViolation;
+  }
   return Open(name, GENERIC_WRITE, FILE_SHARE_READ, CREATE_ALWAYS, file);
 }
 
-int OpenForPresenceTest(const std::string& name, FileHandle* file) {
-  return Open(name, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
-              OPEN_EXISTING, file);
+int TestForReading(const std::string& name, bool* readable) {
+  FileHandle file;
+  *readable = Open(name, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                   OPEN_EXISTING, &file) == 0;
+  return *readable ? CloseFile(file) : 0;
+}
+
+bool FileExists(const std::string& name) {
+  if (HasNulByte(name)) {
+    return false;
+  }
+  DWORD attributes = ::GetFileAttributesA(name.c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES &&
+         (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
 }
 
 FileKind QueryFileKind(FileHandle file) {
@@ -106,17 +206,24 @@ int ReadFile(FileHandle file, char* buffer, std::size_t capacity,
 }
 
 int WriteFile(FileHandle file, const char* data, std::size_t count) {
+  std::size_t written = 0;
   while (count > 0) {
     DWORD ask = static_cast<DWORD>(std::min(count, kMaxTransfer));
-    DWORD written = 0;
-    if (!::WriteFile(ToHandle(file), data, ask, &written, nullptr)) {
-      return static_cast<int>(::GetLastError());
+    DWORD done = 0;
+    int code = 0;
+    if (!::WriteFile(ToHandle(file), data, ask, &done, nullptr)) {
+      code = static_cast<int>(::GetLastError());
+    } else if (done == 0) {
+      code = kErrorDiskFull;  // no progress: nothing more will fit
     }
-    if (written == 0) {
-      return kErrorDiskFull;  // no progress: nothing more will fit
+    // A failed call may still have taken some bytes.
+    written += done;
+    if (code != 0) {
+      TakeBackPartialWrite(ToHandle(file), written);
+      return code;
     }
-    data += written;
-    count -= written;
+    data += done;
+    count -= done;
   }
   return 0;
 }

@@ -1,5 +1,6 @@
 """Runs the built rostrix as a user would and hands back the exact bytes."""
 
+import atexit
 import os
 import pty
 import re
@@ -7,6 +8,7 @@ import select
 import shlex
 import shutil
 import subprocess
+import sys
 import tempfile
 import termios
 import time
@@ -23,9 +25,35 @@ RUNNER = shlex.split(os.environ.get("ROSTRIX_RUNNER", ""))
 WINDOWS = ROSTRIX.lower().endswith(".exe")
 
 
+# How many runs of the program each suite started, and how many of them went
+# through the runner: printed when the suite ends, so that a runner that
+# never took effect shows (ctest -V, or tests/reliability.sh).
+RUNS = {"runner": 0, "direct": 0}
+
+
 def program():
-    """The command that starts the program under test."""
+    """The command that starts the program under test, through the runner."""
+    RUNS["runner" if RUNNER else "direct"] += 1
     return RUNNER + [os.path.abspath(ROSTRIX)]
+
+
+def direct_program():
+    """The program itself, for the few runs that a tool such as strace must
+    start directly."""
+    RUNS["direct"] += 1
+    return [os.path.abspath(ROSTRIX)]
+
+
+@atexit.register
+def _count_runs():
+    suite = os.path.basename(sys.argv[-1])
+    if RUNNER:
+        print("harness: %s: %d program runs through the runner '%s', %d "
+              "without" % (suite, RUNS["runner"], " ".join(RUNNER),
+                           RUNS["direct"]), file=sys.stderr)
+    else:
+        print("harness: %s: %d program runs, no runner"
+              % (suite, RUNS["direct"]), file=sys.stderr)
 
 
 def linux_only(reason):
@@ -89,11 +117,35 @@ class RostrixTest(unittest.TestCase):
         return os.path.lexists(self.path(name))
 
     def run_rostrix(self, *args, stdin=b"", prefix=(), timeout=20, **kw):
+        command = program()
+        if list(prefix) == UNPRIVILEGED:
+            command = RUNNER + [self.reachable_program()]
         completed = subprocess.run(
-            list(prefix) + program() + list(args),
+            list(prefix) + command + list(args),
             input=stdin, stdout=subprocess.PIPE, cwd=self.dir,
             timeout=timeout, **kw)
         return Result(completed)
+
+    def run_shell(self, command, timeout=20):
+        """Runs `command` in bash, where "$@" starts the program, for
+        redirections of its own."""
+        return subprocess.run(["bash", "-c", command, "bash"] + program(),
+                              input=b"", stdout=subprocess.PIPE, cwd=self.dir,
+                              timeout=timeout)
+
+    def reachable_program(self):
+        """A copy of the program that the unprivileged user can read. The
+        build may lie in a folder only root may enter (a checkout in a
+        `mktemp -d` folder); setpriv still starts a program there, but Wine
+        or valgrind, running as that user, cannot open it (Wine then says
+        c0000135)."""
+        folder = tempfile.mkdtemp(prefix="rostrix-bin-")
+        os.chmod(folder, 0o755)
+        self.addCleanup(shutil.rmtree, folder, True)
+        copy = os.path.join(folder, os.path.basename(ROSTRIX))
+        shutil.copy(ROSTRIX, copy)
+        os.chmod(copy, 0o755)
+        return copy
 
     def assertReport(self, result, number):
         self.assertRegex(result.out, report(number))
@@ -106,7 +158,7 @@ class TerminalTest(RostrixTest):
     """Runs the program on a pseudo-terminal, as a user at a screen would."""
 
     def spawn(self, *args):
-        program = os.path.abspath(ROSTRIX)
+        command = program() + list(args)
         pid, fd = pty.fork()
         if pid == 0:
             try:
@@ -115,7 +167,7 @@ class TerminalTest(RostrixTest):
                 attrs[1] &= ~termios.OPOST
                 termios.tcsetattr(1, termios.TCSANOW, attrs)
                 os.chdir(self.dir)
-                os.execv(program, [program] + list(args))
+                os.execvp(command[0], command)
             finally:
                 os._exit(127)
         self.addCleanup(self.reap, pid, fd)

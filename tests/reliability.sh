@@ -51,6 +51,17 @@ if [ ! -x build/rostrix ]; then
 fi
 # The program ends with _exit, so its state (names, buffers) is still
 # reachable then: only blocks that nothing points to count as leaks.
+# Each suite prints how many runs of the program went through the runner:
+# a suite where none did fails this step.
+log="$scratch/valgrind.log"
 ROSTRIX_RUNNER="valgrind -q --error-exitcode=1 --leak-check=full \
 --errors-for-leak-kinds=definite,possible" \
-  ctest --test-dir build -R '^blackbox_' --output-on-failure
+  ctest --test-dir build -R '^blackbox_' --output-on-failure -V >"$log" 2>&1 ||
+  { cat "$log"; exit 1; }
+grep -E '^[0-9]+: harness: ' "$log" | sed 's/^[0-9]*: //' | sort
+suites=$(ctest --test-dir build -N -R '^blackbox_' | grep -c 'Test *#')
+through=$(grep -cE "harness: .*: [1-9][0-9]* program runs through the runner 'valgrind" "$log" || true)
+if [ "$through" != "$suites" ]; then
+  echo "valgrind ran in $through of $suites black-box suites"
+  exit 1
+fi

@@ -6,7 +6,7 @@ import shutil
 import subprocess
 import unittest
 
-from harness import (ASK_IN, ASK_OUT, ROSTRIX, SOURCE, USAGE, RostrixTest,
+from harness import (ASK_IN, ASK_OUT, SOURCE, USAGE, RostrixTest, direct_program,
                      TerminalTest, counted, header, linux_only, member)
 
 HEAD = header(b"out.zkt")
@@ -138,7 +138,7 @@ class WriteCalls(RostrixTest):
         self.write("in.csv", data)
         subprocess.run(["strace", "-qq", "-e", "trace=openat,write,close",
                         "-o", self.path("trace"),
-                        os.path.abspath(ROSTRIX), "in.csv", "out.zkt"],
+                        *direct_program(), "in.csv", "out.zkt"],
                        cwd=self.dir, stdout=subprocess.DEVNULL, timeout=60,
                        check=True)
         with open(self.path("trace"), encoding="latin-1") as f:

@@ -162,16 +162,18 @@ class InputReads(FaultTest):
     def test_read_fails(self):
         head = header(b"out.zkt")
         cases = [
-            # input, failing read, what the output file holds
-            (DATA, 1, b""),  # before the first line
-            (DATA, 2, blocks(FULL)),  # at the end test
-            (self.BIG, 2, blocks(head + b"".join(self.BIG_OUT[:self.DONE]))),
-            (self.BIG, 3, blocks(head + b"".join(self.BIG_OUT))),
+            # input, failing read, console before the report, what the
+            # output file holds (None: never created)
+            (DATA, 1, b"", None),  # the first bytes, read before the output
+            (DATA, 2, b"\r\n", blocks(FULL)),  # at the end test
+            (self.BIG, 2, b"\r\n",
+             blocks(head + b"".join(self.BIG_OUT[:self.DONE]))),
+            (self.BIG, 3, b"\r\n", blocks(head + b"".join(self.BIG_OUT))),
         ]
-        for data, call, output in cases:
+        for data, call, console, output in cases:
             with self.subTest(size=len(data), call=call):
                 result = self.fail_read(data, call, "-O", "in.csv", "out.zkt")
-                self.assertReportAfter(result, b"\r\n", 30)
+                self.assertReportAfter(result, console, 30)
                 self.assertOutput(output)
 
     def test_no_member_line_for_the_line_being_read(self):
@@ -203,8 +205,10 @@ class OpensAndCloses(FaultTest):
              "op=open,path=out.zkt,call=1,errno=EMFILE", b"\r\n", 4, None),
             (["-O", "in.csv", "out.zkt"], b"", True,
              "op=open,path=out.zkt,call=1,errno=EROFS", b"\r\n", 19, OLD),
+            # The presence test of the output opens nothing: the first
+            # open and close of out.zkt are the conversion's.
             (["in.csv", "out.zkt"], b"y\n", True,
-             "op=open,path=out.zkt,call=2,errno=ENOSPC",
+             "op=open,path=out.zkt,call=1,errno=ENOSPC",
              EXISTS + QUESTION + b"\r\n", 112, OLD),
             (["in.csv", "out.zkt"], b"", False,
              "op=close,path=in.csv,call=1,errno=EIO", b"", 30, None),
@@ -216,7 +220,7 @@ class OpensAndCloses(FaultTest):
              EXISTS + QUESTION, 30, OLD),  # closing it after a refusal
             (["in.csv", "out.zkt"], b"y\n", True,
              "op=close,path=out.zkt,call=1,errno=EIO",
-             b"", 30, OLD),  # the presence test of the output
+             EXISTS + QUESTION + stopped, 29, FULL),
             (["-O", "in.csv", "out.zkt"], b"", False,
              "op=close,path=out.zkt,call=1,errno=ENOSPC",
              stopped, 112, FULL),

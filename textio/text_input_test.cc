@@ -199,6 +199,26 @@ TEST(PeekTextInput, ShowsTheNextBytesWithoutTakingThem) {
   }
 }
 
+// Peeks, reads a line, peeks again: a peek after a line sees the next one,
+// whatever the reads, and a peek past the data's end sees what there is.
+TEST(PeekTextInput, AfterALineSeesTheNextOne) {
+  const std::string bytes = "first line\r\nsecond\n";
+  for (std::size_t size = 1; size <= bytes.size() + 1; ++size) {
+    int fd = OpenCutInput(bytes, {size});
+    TextInput in;
+    OpenTextInput(&in, fd);
+    EXPECT_EQ(PeekTextInput(&in, 5), "first") << "reads of " << size;
+    EXPECT_EQ(PeekTextInput(&in, 3), "fir");
+    EXPECT_EQ(ReadInputLine(&in), "first line");
+    EXPECT_EQ(PeekTextInput(&in, 100), "second\n") << "reads of " << size;
+    EXPECT_EQ(ReadInputLine(&in), "second");
+    EXPECT_EQ(PeekTextInput(&in, 5), "");
+    EXPECT_TRUE(InputAtEnd(&in));
+    CloseCutInput(fd);
+  }
+  EXPECT_EQ(PendingCode, 0);
+}
+
 struct Name {
   std::string text;
   bool too_long;
