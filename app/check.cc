@@ -5,6 +5,7 @@
 
 #include "app/file_checks.h"
 #include "convert/line_findings.h"
+#include "convert/list_writer.h"
 #include "convert/parse.h"
 #include "platform/platform.h"
 #include "textio/ascii.h"
@@ -180,20 +181,27 @@ void WriteSummary(const Report& report) {
   CheckIo(kPlaceSummary);
 }
 
-// A list in UTF-16 begins with its byte-order mark, FF FE or FE FF.
-bool FoundUtf16(TextInput* in, Report* report) {
-  std::string_view start = PeekTextInput(in, 2);
+// What the conversion refuses to read as a member list (a named file), told
+// as a finding at line 1, after which the list is not examined further:
+// UTF-16 text, which begins with its byte-order mark FF FE or FE FF, and a
+// list membership file, the output of a conversion.
+bool FoundNoMemberList(TextInput* in, Report* report) {
+  std::string_view start = PeekTextInput(in, kListHeaderStart.size());
   CheckIo(kPlaceEncoding);
-  const char* mark = start == "\xFF\xFE"   ? "FF FE"
-                     : start == "\xFE\xFF" ? "FE FF"
-                                           : nullptr;
-  if (mark == nullptr) {
+  std::string_view two = start.substr(0, 2);
+  if (two == "\xFF\xFE" || two == "\xFE\xFF") {
+    *StartFinding(report, 1, "encoding") +=
+        std::string("the list begins with ") +
+        (two == "\xFF\xFE" ? "FF FE" : "FE FF") +
+        ", the mark of UTF-16 text: the conversion reads 8-bit text, so the "
+        "list is not examined further";
+  } else if (start == kListHeaderStart) {
+    *StartFinding(report, 1, "not-a-list") +=
+        "the file begins as a list membership file does: the conversion "
+        "refuses it, so it is not examined further";
+  } else {
     return false;
   }
-  *StartFinding(report, 1, "encoding") +=
-      std::string("the list begins with ") + mark +
-      ", the mark of UTF-16 text: the conversion reads 8-bit text, so the "
-      "list is not examined further";
   WriteFinding(report);
   return true;
 }
@@ -298,7 +306,7 @@ int StatusAfter(int status, const ListTally& tally) {
 ListTally CheckList(TextInput* in, std::string_view name, TextOutput* out) {
   ListTally tally;
   Report report{name, out, &tally, std::string()};
-  if (!FoundUtf16(in, &report)) {
+  if (!FoundNoMemberList(in, &report)) {
     SkipByteOrderMark(in);
     CheckIo(kPlaceMark);
     MemberIndex seen;

@@ -77,6 +77,10 @@ TEST(CheckList, FindingsByKind) {
       {"\xff"
        "ab\n",
        {}},
+      // a list membership file, which the conversion refuses
+      {"# Quorvex List Membership File for list 'x.zkt'\r\nA\tm\t\t--\r\n",
+       {"1: not-a-list"}},
+      {"# Quorvex List Membership File for list\n", {"1: blank"}},
       // cr: a CR LF line end is no finding
       {"ab\rcd\nef\r\n", {"1: cr"}},
       {"ab\rcd\rde\r", {"1: cr"}},

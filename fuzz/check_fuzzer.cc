@@ -54,8 +54,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   FUZZ_CHECK(PendingCode == 0);
 
   std::string_view start = text;
-  if (start.substr(0, 2) == "\xFF\xFE" || start.substr(0, 2) == "\xFE\xFF") {
-    // A UTF-16 list is not examined further.
+  if (start.substr(0, 2) == "\xFF\xFE" || start.substr(0, 2) == "\xFE\xFF" ||
+      start.substr(0, kListHeaderStart.size()) == kListHeaderStart) {
+    // A UTF-16 list or a list membership file is not examined further.
     FUZZ_CHECK(tally.lines == 0 && tally.findings == 1);
     return 0;
   }

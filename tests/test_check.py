@@ -121,6 +121,18 @@ class Examples(RostrixTest):
         self.assertEqual(result.returncode, 1)
 
 
+    def test_list_membership_file_is_not_examined(self):
+        # The conversion refuses it as its input; the check says why and
+        # counts no member.
+        result = self.check_example("members.zkt")
+        self.assertEqual(
+            result.stdout,
+            b"members.zkt:1: not-a-list: the file begins as a list "
+            b"membership file does: the conversion refuses it, so it is not "
+            b"examined further\r\n" + summary(b"members.zkt", 0, 0, 0, 1))
+        self.assertEqual(result.returncode, 1)
+
+
 class HelpAndVersion(RostrixTest):
 
     def test_help_names_every_form_and_status(self):
