@@ -56,6 +56,8 @@ constexpr std::string_view kHelp[] = {
     "Exit status: 0 converted, or the overwrite refused; --check: no findings",
     "             1 --check: findings",
     "             2 the input file or a LIST was not found",
+    "             13 the input file is no member list",
+    "             80 the overwrite question met the end of the input",
     "             206 a file name longer than 63 bytes",
     "             other: the number of the run-time error report",
 };

@@ -144,7 +144,7 @@ class HelpAndVersion(RostrixTest):
         for words in [b"rostrix [-O] [INPUT [OUTPUT]]",
                       b"rostrix --check [LIST ...]", b"--help", b"--version",
                       b"-O, -o, /O", b"Exit status:", b" 1 ", b" 2 ",
-                      b" 206 "]:
+                      b" 13 ", b" 80 ", b" 206 "]:
             self.assertIn(words, text)
 
     def test_version(self):
