@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "app/check.h"
 #include "app/command_line.h"
 #include "app/file_checks.h"
 #include "convert/list_writer.h"
@@ -41,6 +42,34 @@ constexpr int kInputAbsentStatus = platform::kErrorFileNotFound;
 constexpr int kNotMemberListStatus = platform::kErrorInvalidData;
 constexpr int kRefusedStatus = 0;
 constexpr int kNoAnswerStatus = platform::kErrorFileExists;
+
+constexpr std::uint32_t kPlaceHelp = 0x00401090;
+constexpr std::uint32_t kPlaceVersion = 0x00401098;
+
+constexpr std::string_view kHelp[] = {
+    "Usage: rostrix [-O] [INPUT [OUTPUT]]",
+    "       rostrix --check [LIST ...]",
+    "       rostrix --help | --version",
+    "",
+    "Converts the comma-separated member list INPUT into the list membership",
+    "file OUTPUT (a header line, then one tab-separated line per member).",
+    "Names not given are asked for; an empty name is standard input or output.",
+    "",
+    "  -O, -o, /O   replace an existing OUTPUT without asking",
+    "  --check      read each LIST (standard input when none is named) as the",
+    "               conversion would, write nothing, and print each line the",
+    "               conversion would change or cut, and a summary per list",
+    "  --help       print this help",
+    "  --version    print the version",
+    "",
+    "Exit status: 0 converted, or the overwrite refused; --check: no findings",
+    "             1 --check: findings",
+    "             2 the input file or a LIST was not found",
+    "             13 the input file is no member list",
+    "             80 the overwrite question met the end of the input",
+    "             206 a file name longer than 63 bytes",
+    "             other: the number of the run-time error report",
+};
 
 TextInput input_file;
 TextOutput output_file;
@@ -191,6 +220,42 @@ void CheckOverwrite() {
   }
 }
 
+// A line of the help text, CR LF added.
+void HelpLine(std::string_view text) {
+  ConsoleWriteLine(text);
+  CheckIo(kPlaceHelp);
+}
+
+[[noreturn]] void ShowHelp() {
+  for (std::string_view line : kHelp) {
+    HelpLine(line);
+  }
+  FlushOutputAndExit(0);
+}
+
+[[noreturn]] void ShowVersion() {
+  ConsoleWriteLine("rostrix ", ROSTRIX_VERSION);
+  CheckIo(kPlaceVersion);
+  FlushOutputAndExit(0);
+}
+
+// --check, --help and --version stand only as the first argument, and
+// each one takes over the run.
+void RunOption(const std::vector<std::string>& arguments) {
+  if (arguments.empty()) {
+    return;
+  }
+  if (arguments[0] == "--check") {
+    RunCheck(std::vector<std::string>(arguments.begin() + 1, arguments.end()));
+  }
+  if (arguments[0] == "--help") {
+    ShowHelp();
+  }
+  if (arguments[0] == "--version") {
+    ShowVersion();
+  }
+}
+
 }  // namespace
 
 void SelectFiles() {
@@ -209,6 +274,7 @@ void SelectFiles() {
 }
 
 void RunProgram() {
+  RunOption(CutCommandLine(platform::CommandLineText()));
   SelectFiles();
   ConvertRecords(InputFile, OutputFile, OutputFileName);
   ConsoleWriteLine(std::to_string(RecordCount), " Records converted");

@@ -93,22 +93,21 @@ void SetThroughput(benchmark::State& state) {
 }
 
 // The loop of ConvertRecords, with the file's buffer replaced by an
-// in-memory one: lines are read in place where they can be, fields stay in
-// the line, storage is reused from line to line.
+// in-memory one.
 void BM_Core(benchmark::State& state) {
   TextInput in;
   static OutputBuffer output;
-  std::string line_storage;
-  std::string member_line_storage;
-  MemberFields fields;
+  std::string member_line;
   for (auto _ : state) {
     RewindInput(&in);
-    while (!TextAtEnd(&in)) {
-      SplitMemberLine(ReadTextLineView(&in, &line_storage), &fields);
-      if (fields.Member.empty()) {
+    SkipByteOrderMark(&in);
+    while (!InputAtEnd(&in)) {
+      MemberRecord record = ParseMemberLine(ReadInputLine(&in));
+      if (record.Member.empty()) {
         continue;
       }
-      Append(&output, FormatMemberLineWithEnd(fields, &member_line_storage));
+      Append(&output, FormatMemberLine(record, &member_line));
+      Append(&output, kLineEnd);
     }
     benchmark::DoNotOptimize(output.bytes);
   }
@@ -116,63 +115,13 @@ void BM_Core(benchmark::State& state) {
 }
 BENCHMARK(BM_Core);
 
-// The same through a MemberRecord that owns copies of its fields, each
-// call reusing the storage of the one before.
-void BM_CoreRecord(benchmark::State& state) {
-  TextInput in;
-  static OutputBuffer output;
-  std::string line;
-  std::string member_line;
-  MemberRecord record;
-  for (auto _ : state) {
-    RewindInput(&in);
-    while (!TextAtEnd(&in)) {
-      ReadTextLine(&in, &line);
-      ParseMemberLineInto(line, &record);
-      if (record.Member.empty()) {
-        continue;
-      }
-      FormatMemberLineInto(record, &member_line);
-      Append(&output, member_line);
-      Append(&output, kLineEnd);
-    }
-    benchmark::DoNotOptimize(output.bytes);
-  }
-  SetThroughput(state);
-}
-BENCHMARK(BM_CoreRecord);
-
-// The same with the by-value calls ParseMemberLine and FormatMemberLine:
-// a fresh record and a fresh member line for every line.
-void BM_CoreByValue(benchmark::State& state) {
-  TextInput in;
-  static OutputBuffer output;
-  std::string line;
-  for (auto _ : state) {
-    RewindInput(&in);
-    while (!TextAtEnd(&in)) {
-      ReadTextLine(&in, &line);
-      MemberRecord record = ParseMemberLine(line);
-      if (record.Member.empty()) {
-        continue;
-      }
-      Append(&output, FormatMemberLine(record));
-      Append(&output, kLineEnd);
-    }
-    benchmark::DoNotOptimize(output.bytes);
-  }
-  SetThroughput(state);
-}
-BENCHMARK(BM_CoreByValue);
-
 // The stages one at a time, for the breakdown in bench/README.md.
 void BM_ReaderOnly(benchmark::State& state) {
   TextInput in;
-  std::string line_storage;
   for (auto _ : state) {
     RewindInput(&in);
-    while (!TextAtEnd(&in)) {
-      std::string_view line = ReadTextLineView(&in, &line_storage);
+    while (!InputAtEnd(&in)) {
+      std::string_view line = ReadInputLine(&in);
       benchmark::DoNotOptimize(line.data());
     }
   }
@@ -182,11 +131,10 @@ BENCHMARK(BM_ReaderOnly);
 
 void BM_ParseOnly(benchmark::State& state) {
   std::vector<std::string_view> lines = InputLines();
-  MemberFields fields;
   for (auto _ : state) {
     for (std::string_view line : lines) {
-      SplitMemberLine(line, &fields);
-      benchmark::DoNotOptimize(&fields);
+      MemberRecord record = ParseMemberLine(line);
+      benchmark::DoNotOptimize(&record);
     }
   }
   SetThroughput(state);
@@ -195,13 +143,12 @@ BENCHMARK(BM_ParseOnly);
 
 void BM_ParseFormat(benchmark::State& state) {
   std::vector<std::string_view> lines = InputLines();
-  MemberFields fields;
   std::string member_line;
   for (auto _ : state) {
     for (std::string_view line : lines) {
-      SplitMemberLine(line, &fields);
-      FormatMemberLineInto(fields, &member_line);
-      benchmark::DoNotOptimize(member_line.data());
+      std::string_view formatted =
+          FormatMemberLine(ParseMemberLine(line), &member_line);
+      benchmark::DoNotOptimize(formatted.data());
     }
   }
   SetThroughput(state);

@@ -7,7 +7,12 @@ mode letter in both cases (also as whole words, and some invalid ones), yes/no
 words in several spellings, missing and empty fields, trailing commas, a sixth
 field now and then, and both CR LF and LF line ends.
 
+With --clean the list holds nothing that `rostrix --check` reports: every
+address is unique, modes and flags are valid, no name holds a quote and no
+line has a sixth field (what the check costs when it finds nothing).
+
     gen_members.py --lines 100000 --seed 1 OUT
+    gen_members.py --lines 100000 --clean --seed 1 OUT
     gen_members.py --long-line 268435456 --seed 1 OUT   # one line of that size
 """
 
@@ -34,6 +39,10 @@ MODES = ("A", "a", "D", "d", "N", "n", "V", "v", "X", "x", "digest",
          "z", "Q", " D", "")
 YES_NO = ("yes", "Yes", "YES", "y", "Y", "no", "No", "NO", "n", "N", "",
           "true", " yes")
+
+
+# What --clean leaves out of MODES, YES_NO and NAME_EXTRAS.
+FLAWED = ("z", "Q", " D", "true", " yes", " \"Bob\"")
 
 
 def address(rng):
@@ -68,9 +77,19 @@ def description(rng):
     return f"{first}{middle} {last}{rng.choice(NAME_EXTRAS)}"
 
 
-def member_line(rng):
-    fields = [address(rng), description(rng), rng.choice(MODES),
-              rng.choice(YES_NO), rng.choice(YES_NO)]
+def member_line(rng, serial=None):
+    if serial is None:
+        fields = [address(rng), description(rng), rng.choice(MODES),
+                  rng.choice(YES_NO), rng.choice(YES_NO)]
+    else:
+        local, domain = address(rng).split("@")
+        name = description(rng)
+        while any(flaw in name for flaw in FLAWED):
+            name = description(rng)
+        fields = [f"{local}.{serial}@{domain}", name,
+                  rng.choice([m for m in MODES if m not in FLAWED]),
+                  rng.choice([y for y in YES_NO if y not in FLAWED]),
+                  rng.choice([y for y in YES_NO if y not in FLAWED])]
     roll = rng.random()
     if roll < 0.04:
         fields = fields[:1]
@@ -78,7 +97,7 @@ def member_line(rng):
         fields = fields[:2]
     elif roll < 0.15:
         fields = fields[:3]
-    elif roll < 0.17:
+    elif roll < 0.17 and serial is None:
         fields.append("extra field")
     line = ",".join(fields)
     if rng.random() < 0.05:
@@ -90,11 +109,12 @@ def line_end(rng):
     return b"\r\n" if rng.random() < 0.6 else b"\n"
 
 
-def write_lines(out, count, seed):
+def write_lines(out, count, seed, clean):
     rng = random.Random(seed)
     chunk = []
-    for _ in range(count):
-        chunk.append(member_line(rng) + line_end(rng))
+    for serial in range(count):
+        line = member_line(rng, serial if clean else None)
+        chunk.append(line + line_end(rng))
         if len(chunk) == 4096:
             out.write(b"".join(chunk))
             chunk.clear()
@@ -122,6 +142,8 @@ def main():
     parser.add_argument("--lines", type=int, default=0)
     parser.add_argument("--long-line", type=int, default=0,
                         help="write one line of this many bytes instead")
+    parser.add_argument("--clean", action="store_true",
+                        help="nothing for the check to report")
     parser.add_argument("--seed", type=int, default=1)
     parser.add_argument("output")
     args = parser.parse_args()
@@ -129,7 +151,7 @@ def main():
         if args.long_line:
             write_long_line(out, args.long_line, args.seed)
         else:
-            write_lines(out, args.lines, args.seed)
+            write_lines(out, args.lines, args.seed, args.clean)
     return 0
 
 

@@ -25,20 +25,12 @@ extern std::int64_t RecordCount;
 void WriteListHeader(TextOutput* out, std::string_view list_name);
 
 // The member line for `record`, without its line end: mode, member,
-// description, flags column and four constant columns, joined by TABs.
-std::string FormatMemberLine(const MemberRecord& record);
-
-// The same, into `line`, reusing its storage.
-void FormatMemberLineInto(const MemberRecord& record, std::string* line);
-
-// The same from fields that SplitMemberLine cut.
-void FormatMemberLineInto(const MemberFields& fields, std::string* line);
-
-// The member line for `fields` followed by its line end, as ConvertRecords
-// writes it in one piece. It is built in `storage`, which grows as needed
-// and never shrinks, so that no line allocates; the result points there.
-std::string_view FormatMemberLineWithEnd(const MemberFields& fields,
-                                         std::string* storage);
+// description, flags column and four constant columns, joined by TABs. It
+// is built at the start of `storage`, which grows as needed and never
+// shrinks, so that a line costs no resizing; the result points there and
+// is valid until `storage` changes.
+std::string_view FormatMemberLine(const MemberRecord& record,
+                                  std::string* storage);
 
 // Converts all of `in` into `out`: the header for `list_name`, then one
 // member line per input line. An empty line (or one of commas only) gives

@@ -2,12 +2,17 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/test_file_posix.h"
+#include "tests/support/test_file.h"
 #include "textio/pending_code.h"
 
 namespace {
 
 const char kConstant[] = "\t00000000\t000101000000\t000101000000\t000101000000";
+
+std::string Format(const MemberRecord& record) {
+  std::string storage;
+  return std::string(FormatMemberLine(record, &storage));
+}
 
 TEST(FormatMemberLine, Columns) {
   MemberRecord admin;
@@ -15,7 +20,7 @@ TEST(FormatMemberLine, Columns) {
   admin.Member = "list-admin";
   admin.Description = "List administrator";
   admin.FlagD = 'D';
-  std::string line = FormatMemberLine(admin);
+  std::string line = Format(admin);
   EXPECT_EQ(line, std::string("N\tlist-admin\tList administrator\t"
                               "D---------------") +
                       kConstant);
@@ -24,8 +29,24 @@ TEST(FormatMemberLine, Columns) {
   MemberRecord bare;
   bare.Member = "a\tb";
   bare.FlagN = 'N';
-  EXPECT_EQ(FormatMemberLine(bare),
+  EXPECT_EQ(Format(bare),
             std::string("A\ta\tb\t\t-N--------------") + kConstant);
+}
+
+// The storage of a longer line serves a shorter one: the result is the new
+// line alone, whatever the order.
+TEST(FormatMemberLine, ReusedStorageGivesOnlyTheNewLine) {
+  std::string storage;
+  for (std::size_t size : {500, 3, 70000, 0, 40}) {
+    MemberRecord record;
+    std::string member(size + 2, 'q');
+    record.Member = member;
+    record.Description = size % 2 ? "Some One" : "";
+    record.Mode = 'V';
+    std::string_view line = FormatMemberLine(record, &storage);
+    EXPECT_EQ(line, Format(record)) << size;
+    EXPECT_EQ(line.size(), 68 + member.size() + record.Description.size());
+  }
 }
 
 // Converts `input` with the list named `name`; returns the output file.
@@ -54,7 +75,9 @@ TEST(ConvertRecords, HeaderThenOneLinePerNonEmptyLine) {
   EXPECT_EQ(Convert("", name),
             "# Quorvex List Membership File for list '" + name + "'\r\n");
   EXPECT_EQ(RecordCount, 0);
-  EXPECT_EQ(Convert("ab,cd,v\n\n,,\r\nxy", "New.ZKT"),
+  EXPECT_EQ(Convert("\xef\xbb\xbf"
+                    "ab,cd,v\n\n,,\r\nxy",
+                    "New.ZKT"),
             "# Quorvex List Membership File for list 'New.ZKT'\r\n"
             "V\tab\tcd\t----------------" +
                 std::string(kConstant) + "\r\n" + "A\txy\t\t----------------" +

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 namespace {
 
 struct Expected {
@@ -13,7 +15,10 @@ struct Expected {
 };
 
 void ExpectRecord(const std::string& line, const Expected& e) {
-  MemberRecord r = ParseMemberLine(line);
+  // An exactly sized copy, so that a read past the line's end shows under
+  // AddressSanitizer.
+  std::string copy(line);
+  MemberRecord r = ParseMemberLine(copy);
   EXPECT_EQ(r.Member, e.member) << line;
   EXPECT_EQ(r.Description, e.description) << line;
   EXPECT_EQ(r.Mode, e.mode) << line;
@@ -62,11 +67,14 @@ TEST(ParseMemberLine, EdgesOfTheSplit) {
       {"a\tb,c\td,\xe1", {"a\tb", "c\td", 'A', '-', '-'}},
       {"ab,c,\xe4,y", {"ab", "c", 'A', 'D', '-'}},
       {"ab,c,n,\xff,y", {"ab", "c", 'N', '-', 'N'}},
+      {std::string("ab,c,\0,y", 8), {"ab", "c", 'A', 'D', '-'}},
       {m300 + ",Desc", {m300, "Desc", 'A', '-', '-'}},
       {"ab," + d254 + ",D,Y,Y", {"ab", d254, 'D', 'D', 'N'}},
       {"ab," + d255 + ",D,Y,Y", {"ab", d255, 'A', '-', '-'}},
       {"ab," + d255 + "e", {"ab", d255, 'A', '-', '-'}},
+      {"ab," + d255 + ",,,", {"ab", d255, 'A', '-', '-'}},
       {"ab,c," + std::string(300, 'v') + ",Y,Y", {"ab", "c", 'V', '-', '-'}},
+      {"ab,c,x," + std::string(254, 'y') + ",y", {"ab", "c", 'X', 'D', 'N'}},
       {"ab,c,n,y," + std::string(300, 'y'), {"ab", "c", 'N', 'D', 'N'}},
   };
   for (const Case& c : cases) {
@@ -74,15 +82,65 @@ TEST(ParseMemberLine, EdgesOfTheSplit) {
   }
 }
 
-TEST(ParseMemberLine, NothingCarriesOverBetweenLines) {
-  MemberRecord r;
-  ParseMemberLineInto("ab,Desc,n,y,y", &r);
-  ParseMemberLineInto("cd", &r);
-  EXPECT_EQ(r.Member, "cd");
-  EXPECT_EQ(r.Description, "");
-  EXPECT_EQ(r.Mode, 'A');
-  EXPECT_EQ(r.FlagD, '-');
-  EXPECT_EQ(r.FlagN, '-');
+// What the cut says it did, beside the record it gave.
+TEST(CutMemberLine, SaysWhatItLeftOut) {
+  std::string d254(254, 'd');
+  std::string d255(255, 'd');
+  struct Case {
+    std::string line;
+    bool whole_line;
+    int window_cut;
+    std::size_t ignored;
+    bool extra_fields;
+  } cases[] = {
+      {"", false, -1, 0, false},
+      {"member", false, -1, 0, false},
+      {"a,b", true, -1, 0, false},
+      {",ab", true, -1, 0, false},
+      {"a,,,", false, -1, 0, false},  // the commas go first: no comma left
+      {"ab,c", false, -1, 0, false},
+      {"ab," + d254 + ",D,Y,Y", false, -1, 0, false},
+      {"ab," + d255, false, -1, 0, false},  // nothing follows the window
+      {"ab," + d255 + ",,,", false, -1, 0, false},
+      {"ab," + d255 + ",D,Y,Y", false, kDescriptionField, 6, false},
+      {"ab," + d255 + "e", false, kDescriptionField, 1, false},
+      {"ab,c," + std::string(300, 'v') + ",Y", false, kModeField, 47, false},
+      {"ab,c,d," + std::string(256, 'y'), false, kFlagDField, 1, false},
+      {"ab,c,d,y," + std::string(257, 'y'), false, kFlagNField, 2, false},
+      {"ab,c,d,y,n", false, -1, 0, false},
+      {"ab,c,d,y,n,", false, -1, 0, false},
+      {"ab,c,d,y,n,x", false, -1, 1, true},
+      {"ab,,,,,x,,", false, -1, 1, true},
+      {"ab,c,d,y," + std::string(254, 'n') + ",x,yz", false, -1, 4, true},
+  };
+  for (const Case& c : cases) {
+    std::string copy(c.line);
+    LineCut cut = CutMemberLine(copy);
+    EXPECT_EQ(cut.whole_line, c.whole_line) << c.line;
+    EXPECT_EQ(cut.window_cut, c.window_cut) << c.line;
+    EXPECT_EQ(cut.ignored, c.ignored) << c.line;
+    EXPECT_EQ(cut.extra_fields, c.extra_fields) << c.line;
+  }
+}
+
+// The later fields as they stood before normalisation: the check reads the
+// raw first byte of the mode and the flags.
+TEST(CutMemberLine, KeepsTheFieldsAsCut) {
+  std::string line = "ab,desc, true,1,Yes,more";
+  LineCut cut = CutMemberLine(line);
+  EXPECT_EQ(cut.field[kDescriptionField], "desc");
+  EXPECT_EQ(cut.field[kModeField], " true");
+  EXPECT_EQ(cut.field[kFlagDField], "1");
+  EXPECT_EQ(cut.field[kFlagNField], "Yes");
+  EXPECT_EQ(cut.record.Mode, 'A');
+  EXPECT_EQ(cut.record.FlagD, '-');
+  EXPECT_EQ(cut.record.FlagN, 'N');
+
+  cut = CutMemberLine("ab,,,y");
+  EXPECT_EQ(cut.field[kDescriptionField], "");
+  EXPECT_EQ(cut.field[kModeField], "");
+  EXPECT_EQ(cut.field[kFlagDField], "y");
+  EXPECT_EQ(cut.field[kFlagNField], "");
 }
 
 }  // namespace

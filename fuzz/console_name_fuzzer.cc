@@ -5,6 +5,8 @@
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include "fuzz/fuzz_support.h"
+#include "tests/support/cut_reads.h"
+#include "tests/support/lines.h"
 #include "textio/pending_code.h"
 #include "textio/text_input.h"
 
@@ -25,12 +27,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   OpenTextInput(&in, fd);
   std::string name;
   bool too_long = true;
-  for (const std::string& line : lines) {
+  for (const Line& line : lines) {
     ReadConsoleName(&in, max_length, &name, &too_long);
-    FUZZ_CHECK(name == line.substr(0, max_length));
-    FUZZ_CHECK(too_long == (line.size() > max_length));
+    FUZZ_CHECK(name == line.text.substr(0, max_length));
+    FUZZ_CHECK(too_long == (line.text.size() > max_length));
   }
-  FUZZ_CHECK(TextAtEnd(&in));
+  FUZZ_CHECK(InputAtEnd(&in));
   CloseCutInput(fd);
   FUZZ_CHECK(PendingCode == 0);
   return 0;

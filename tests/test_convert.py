@@ -107,6 +107,15 @@ class StandardStreams(RostrixTest):
         self.assertEqual(self.read("out.zkt"),
                          HEAD + ALICE + member(b"A", b"bob"))
 
+    def test_byte_order_mark_after_typed_names_is_data(self):
+        # The mark is skipped only at the very start of the data: after the
+        # names typed on the same standard input it is part of the member.
+        result = self.run_rostrix(stdin=b"\nout.zkt\n\xef\xbb\xbfalice\n")
+        self.assertEqual(result.out,
+                         USAGE + ASK_IN + ASK_OUT + b"\r\n" + counted(1))
+        self.assertEqual(self.read("out.zkt"),
+                         HEAD + member(b"A", b"\xef\xbb\xbfalice"))
+
     def test_list_to_standard_output_in_write_order(self):
         self.write("in.csv", b"alice\n")
         result = self.run_rostrix("-O", "in.csv", stdin=b"\n")

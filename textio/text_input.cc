@@ -1,6 +1,5 @@
 #include "textio/text_input.h"
 
-#include <algorithm>
 #include <cstring>
 
 #include "textio/byte_scan.h"
@@ -8,15 +7,41 @@
 
 namespace {
 
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+
+// Makes room behind the bytes held when there is none: they move to the
+// buffer's front, or, when they fill it (one long line), to a buffer twice
+// the size. Offsets from `pos` stay valid; pointers into the buffer do not.
+void MakeRoom(TextInput* in) {
+  if (in->end < in->capacity) {
+    return;
+  }
+  std::size_t held = in->end - in->pos;
+  if (held < in->capacity) {
+    std::memmove(in->buffer.get(), in->buffer.get() + in->pos, held);
+  } else {
+    std::unique_ptr<char[]> bigger(new char[2 * in->capacity]);
+    std::memcpy(bigger.get(), in->buffer.get() + in->pos, held);
+    in->buffer = std::move(bigger);
+    in->capacity *= 2;
+  }
+  in->pos = 0;
+  in->end = held;
+}
+
 // Reads more bytes behind those held; false when the data has ended.
 bool ReadMore(TextInput* in) {
   if (in->at_end) {
     return false;
   }
-  std::size_t ask = std::min(in->read_size, kTextInputBufferSize - in->end);
+  if (in->pos == in->end) {
+    in->pos = 0;
+    in->end = 0;
+  }
+  MakeRoom(in);
   std::size_t got = 0;
-  int code =
-      platform::ReadFile(in->handle, in->buffer.get() + in->end, ask, &got);
+  int code = platform::ReadFile(in->handle, in->buffer.get() + in->end,
+                                in->capacity - in->end, &got);
   // A pipe closed at its writing end is the end of the data, not a failure.
   if (code == platform::kErrorBrokenPipe) {
     code = 0;
@@ -30,159 +55,99 @@ bool ReadMore(TextInput* in) {
   return true;
 }
 
-// One step towards holding `count` bytes from `pos` on: moves the held
-// bytes to the front of the buffer and reads once more. False when `count`
-// bytes are held or the data has ended.
-bool ReadTowards(TextInput* in, std::size_t count) {
-  if (in->end - in->pos >= count) {
-    return false;
-  }
-  if (in->pos > 0) {
-    std::memmove(in->buffer.get(), in->buffer.get() + in->pos,
-                 in->end - in->pos);
-    in->end -= in->pos;
-    in->pos = 0;
-  }
-  return ReadMore(in);
-}
-
-// Makes at least one byte available; false at the end of the data.
-bool Fill(TextInput* in) {
-  if (in->pos < in->end) {
-    return true;
-  }
-  in->pos = 0;
-  in->end = 0;
-  return ReadMore(in);
-}
-
 void Advance(TextInput* in, std::size_t n) {
   in->pos += n;
-  in->consumed += n;
+  in->moved = in->moved || n != 0;
 }
 
-void AppendWithoutCr(std::string* line, const char* data, std::size_t size) {
-  const char* cr;
-  while ((cr = static_cast<const char*>(std::memchr(data, '\r', size)))) {
-    line->append(data, static_cast<std::size_t>(cr - data));
-    size -= static_cast<std::size_t>(cr - data) + 1;
-    data = cr + 1;
-  }
-  line->append(data, size);
-}
-
-// The offset of the first LF, CR or 0x1A in `held` from `from` on, or the
-// size of `held`: one pass over a line instead of a memchr per byte value,
-// and 64 bytes a step, so that most lines take one.
-std::size_t FindLineStop(std::string_view held, std::size_t from) {
-  for (std::size_t at = from; at < held.size(); at += 4 * kScanWidth) {
-    std::uint64_t mask = MatchMask64(held, at, '\n', '\r', kEndOfData);
-    if (mask != 0) {
-      return at + static_cast<std::size_t>(LowestSetBit(mask));
-    }
-  }
-  return held.size();
-}
-
-// Moves through the rest of the current line, handing its bytes (CRs
-// included) to `take`. Stops after an LF, or before 0x1A or the end.
-template <typename Take>
-void WalkLine(TextInput* in, Take take) {
-  while (Fill(in)) {
-    const char* start = in->buffer.get() + in->pos;
-    std::size_t held = in->end - in->pos;
-    const char* lf = static_cast<const char*>(std::memchr(start, '\n', held));
-    std::size_t span = lf ? static_cast<std::size_t>(lf - start) : held;
-    const char* stop =
-        static_cast<const char*>(std::memchr(start, kEndOfData, span));
-    if (stop != nullptr) {
-      span = static_cast<std::size_t>(stop - start);
-      take(start, span);
-      Advance(in, span);
-      return;
-    }
-    take(start, span);
-    if (lf != nullptr) {
-      Advance(in, span + 1);
-      return;
-    }
-    Advance(in, span);
-  }
+// The line of `size` bytes at the read position, which then moves
+// `through` bytes on, past the line and its line end.
+std::string_view TakeLine(TextInput* in, std::size_t size,
+                          std::size_t through) {
+  std::string_view line(in->buffer.get() + in->pos, size);
+  Advance(in, through);
+  return line;
 }
 
 }  // namespace
 
-void OpenTextInput(TextInput* in, platform::FileHandle handle,
-                   std::size_t read_size) {
+void OpenTextInput(TextInput* in, platform::FileHandle handle) {
   in->handle = handle;
   if (!in->buffer) {
     in->buffer.reset(new char[kTextInputBufferSize]);
+    in->capacity = kTextInputBufferSize;
   }
-  in->read_size = std::clamp<std::size_t>(read_size, 1, kTextInputBufferSize);
   in->pos = 0;
   in->end = 0;
   in->at_end = false;
-  in->consumed = 0;
+  in->moved = false;
+  in->dropped_cr = false;
+  in->ended_at_end_of_data = false;
 }
 
-bool TextAtEnd(TextInput* in) {
-  return !Fill(in) || in->buffer[in->pos] == kEndOfData;
-}
-
-void ReadTextLine(TextInput* in, std::string* line) {
-  line->clear();
-  WalkLine(in, [line](const char* data, std::size_t size) {
-    AppendWithoutCr(line, data, size);
-  });
-}
-
-std::string_view ReadTextLineView(TextInput* in, std::string* storage) {
-  // The usual line lies whole in the buffer, ended by LF or CR LF.
-  if (in->pos < in->end) {
-    std::string_view held(in->buffer.get(), in->end);
-    std::size_t stop = FindLineStop(held, in->pos);
-    std::string_view line = held.substr(in->pos, stop - in->pos);
-    if (stop < held.size() && held[stop] == '\n') {
-      Advance(in, line.size() + 1);
-      return line;
-    }
-    if (stop + 1 < held.size() && held[stop] == '\r' &&
-        held[stop + 1] == '\n') {
-      Advance(in, line.size() + 2);
-      return line;
-    }
+bool InputAtEnd(TextInput* in) {
+  if (in->pos == in->end && !ReadMore(in)) {
+    return true;
   }
-  ReadTextLine(in, storage);
-  return *storage;
+  return in->buffer[in->pos] == kEndOfData;
 }
 
-void SkipTextLine(TextInput* in) {
-  WalkLine(in, [](const char*, std::size_t) {});
+std::string_view ReadInputLine(TextInput* in) {
+  in->dropped_cr = false;
+  in->ended_at_end_of_data = false;
+  // From the read position on, the buffer holds the line's first `kept`
+  // bytes; from `scan` on, the bytes not yet looked at. The two differ by
+  // the lone CRs dropped so far, over which the rest of the line is moved.
+  std::size_t kept = 0;
+  std::size_t scan = 0;
+  for (;;) {
+    char* line = in->buffer.get() + in->pos;
+    std::size_t held = in->end - in->pos;
+    std::size_t stop =
+        scan + FindFirstOf(line + scan, held - scan, '\n', '\r', kEndOfData);
+    if (kept != scan) {
+      std::memmove(line + kept, line + scan, stop - scan);
+    }
+    kept += stop - scan;
+    scan = stop;
+    if (stop == held) {
+      if (!ReadMore(in)) {
+        return TakeLine(in, kept, scan);  // the end of the data ends it
+      }
+      continue;
+    }
+    if (line[stop] == '\n') {
+      return TakeLine(in, kept, stop + 1);
+    }
+    if (line[stop] == kEndOfData) {
+      in->ended_at_end_of_data = true;
+      return TakeLine(in, kept, stop);  // never passed
+    }
+    // A CR ends the line only with an LF right after it, which may come
+    // with the next read; otherwise it is dropped.
+    if (stop + 1 == held && !ReadMore(in)) {
+      in->dropped_cr = true;
+      return TakeLine(in, kept, stop + 1);
+    }
+    if (in->buffer[in->pos + stop + 1] == '\n') {
+      return TakeLine(in, kept, stop + 2);
+    }
+    in->dropped_cr = true;
+    scan = stop + 1;
+  }
 }
+
+void SkipTextLine(TextInput* in) { ReadInputLine(in); }
 
 void ReadConsoleName(TextInput* in, std::size_t max_length, std::string* name,
                      bool* too_long) {
-  name->clear();
-  *too_long = false;
-  while (Fill(in)) {
-    char c = in->buffer[in->pos];
-    if (c == '\n' || c == kEndOfData) {
-      break;
-    }
-    if (c != '\r') {
-      if (name->size() == max_length) {
-        *too_long = true;
-        break;
-      }
-      name->push_back(c);
-    }
-    Advance(in, 1);
-  }
-  SkipTextLine(in);
+  std::string_view line = ReadInputLine(in);
+  *too_long = line.size() > max_length;
+  name->assign(line.substr(0, max_length));
 }
 
 char ReadTextChar(TextInput* in) {
-  if (TextAtEnd(in)) {
+  if (InputAtEnd(in)) {
     return kEndOfData;
   }
   char c = in->buffer[in->pos];
@@ -191,26 +156,33 @@ char ReadTextChar(TextInput* in) {
 }
 
 std::string_view PeekTextInput(TextInput* in, std::size_t count) {
-  count = std::min(count, kTextInputBufferSize);
-  while (ReadTowards(in, count)) {
+  while (in->end - in->pos < count && ReadMore(in)) {
   }
+  std::size_t held = in->end - in->pos;
   return std::string_view(in->buffer.get() + in->pos,
-                          std::min(count, in->end - in->pos));
+                          count < held ? count : held);
+}
+
+std::uint64_t CountBytesAfterEndOfData(TextInput* in) {
+  std::uint64_t count = in->end - in->pos - 1;
+  in->pos = in->end;
+  while (ReadMore(in)) {
+    count += in->end - in->pos;
+    in->pos = in->end;
+  }
+  return count;
 }
 
 void SkipByteOrderMark(TextInput* in) {
-  constexpr std::string_view kMark = "\xEF\xBB\xBF";
-  if (in->consumed != 0) {
+  if (in->moved) {
     return;
   }
-  // More is read only while what is held may still be the mark: a console
-  // line shorter than three bytes must not wait for a second line.
-  std::string_view held(in->buffer.get() + in->pos, in->end - in->pos);
-  while (kMark.substr(0, held.size()) == held.substr(0, kMark.size()) &&
-         ReadTowards(in, kMark.size())) {
-    held = std::string_view(in->buffer.get() + in->pos, in->end - in->pos);
+  // One byte more at a time: once the data cannot begin with the mark, no
+  // more is read, so a console is not kept waiting for a further line.
+  for (std::size_t n = 1; n <= kByteOrderMark.size(); ++n) {
+    if (PeekTextInput(in, n) != kByteOrderMark.substr(0, n)) {
+      return;
+    }
   }
-  if (held.substr(0, kMark.size()) == kMark) {
-    Advance(in, kMark.size());
-  }
+  Advance(in, kByteOrderMark.size());
 }

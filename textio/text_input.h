@@ -1,8 +1,8 @@
 // Buffered 8-bit text input, by one set of line rules for files and the
-// console alike: LF ends a line, a CR is never stored (so CR LF ends a line
-// and a lone CR is dropped), the byte 0x1A ends the data wherever it stands
-// and is never passed, and the end of the data ends the last line. A failed
-// read records its code as pending (see pending_code.h) and counts as the end.
+// console alike: LF ends a line, CR LF ends a line, a lone CR is dropped,
+// the byte 0x1A ends the data wherever it stands and is never passed, and
+// the end of the data ends the last line. A failed read records its code
+// as pending (see pending_code.h) and counts as the end.
 #ifndef ROSTRIX_TEXTIO_TEXT_INPUT_H_
 #define ROSTRIX_TEXTIO_TEXT_INPUT_H_
 
@@ -19,35 +19,35 @@ constexpr char kEndOfData = 0x1A;  // Ctrl-Z
 
 struct TextInput {
   platform::FileHandle handle = platform::kNoFile;
+  // The bytes held, buffer[pos, end). A line is gathered here whole: the
+  // buffer grows beyond kTextInputBufferSize only for a longer line.
   std::unique_ptr<char[]> buffer;
-  std::size_t read_size = kTextInputBufferSize;  // bytes asked of one read
-  std::size_t pos = 0;                           // next byte to take
-  std::size_t end = 0;                           // end of the bytes held
-  bool at_end = false;         // the system has reported the end of the data
-  std::uint64_t consumed = 0;  // bytes moved past since the stream was opened
+  std::size_t capacity = 0;
+  std::size_t pos = 0;  // next byte to take
+  std::size_t end = 0;  // end of the bytes held
+  bool at_end = false;  // the system has reported the end of the data
+  bool moved = false;   // a byte has been taken since the stream was opened
+  // What ended the last line read: it held lone CRs, now dropped; it was
+  // ended by 0x1A rather than by a line end or the end of the data.
+  bool dropped_cr = false;
+  bool ended_at_end_of_data = false;
 };
 
-// Prepares `in` to read from `handle`. `read_size` (at most the buffer size)
-// is how many bytes each read asks for; results never depend on it.
-void OpenTextInput(TextInput* in, platform::FileHandle handle,
-                   std::size_t read_size = kTextInputBufferSize);
+// Prepares `in` to read from `handle`.
+void OpenTextInput(TextInput* in, platform::FileHandle handle);
 
 // True when no further line remains: the data is at its end, or the next
 // byte is 0x1A. Consumes nothing.
-bool TextAtEnd(TextInput* in);
+bool InputAtEnd(TextInput* in);
 
-// Reads the next line into `line` (without its line end) and moves past it.
-void ReadTextLine(TextInput* in, std::string* line);
-
-// Reads the next line as ReadTextLine does, without copying it when it can:
-// the result points into the input buffer when the line and its line end
-// are held there whole and it has no CR to drop, and into `storage`
-// otherwise. It is valid until the next operation on `in` or `storage`.
-std::string_view ReadTextLineView(TextInput* in, std::string* storage);
+// Reads the next line, without its line end, and moves past it; at the end
+// of the data the line is empty. The text lies in the input's buffer and is
+// valid until the next operation on `in`.
+std::string_view ReadInputLine(TextInput* in);
 
 // Reads a name typed at the console: up to `max_length` characters of the
-// line, then skips the rest of the line through its line end. *too_long is
-// set when a further character follows the taken ones on that line.
+// next line, and moves past that line. *too_long is set when the line held
+// more.
 void ReadConsoleName(TextInput* in, std::size_t max_length, std::string* name,
                      bool* too_long);
 
@@ -57,12 +57,16 @@ char ReadTextChar(TextInput* in);
 // Skips the rest of the current line through its line end.
 void SkipTextLine(TextInput* in);
 
-// The first bytes held, up to `count` (at most the buffer size): reads until
-// that many are held or the data ends, and consumes nothing, so that later
-// reads see the same bytes again. Waits for data as a read does.
+// The next bytes of the data, up to `count` of them (fewer only where the
+// data ends sooner), without taking them. Valid until the next operation
+// on `in`.
 std::string_view PeekTextInput(TextInput* in, std::size_t count);
 
-// When nothing has been read from `in` yet and its data begins with the
+// With the read position at the 0x1A that ends the data: reads past it to
+// the real end and returns how many bytes followed it, which no line holds.
+std::uint64_t CountBytesAfterEndOfData(TextInput* in);
+
+// When nothing has been taken from `in` yet and its data begins with the
 // UTF-8 byte-order mark EF BB BF, moves past those three bytes.
 void SkipByteOrderMark(TextInput* in);
 

@@ -65,7 +65,17 @@ void WriteText(TextOutput* out, std::string_view text) {
   out->count = size;
 }
 
-void WriteLineEnd(TextOutput* out) { WriteText(out, kLineEnd); }
+void WriteLineEnd(TextOutput* out) {
+  // Every line ends so: where both bytes fit, they go in without a copy.
+  if (out->unusable_code == 0 &&
+      out->count + kLineEnd.size() < kTextOutputBufferSize) {
+    out->buffer[out->count] = kLineEnd[0];
+    out->buffer[out->count + 1] = kLineEnd[1];
+    out->count += kLineEnd.size();
+    return;
+  }
+  WriteText(out, kLineEnd);
+}
 
 void EndWriteStatement(TextOutput* out) {
   if (out->kind == platform::FileKind::kCharDevice) {

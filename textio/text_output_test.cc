@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/test_file_posix.h"
+#include "tests/support/test_file.h"
 #include "textio/pending_code.h"
 
 namespace {
@@ -56,13 +56,21 @@ TEST_F(TextOutputTest, FailedWriteIsPendingAndTheBufferStartsAgain) {
   platform::CloseFile(dev_full);
 }
 
+// A stream that cannot be used fails every write statement anew, and none
+// of its bytes, not even a full block's worth, ever reaches the system.
 TEST_F(TextOutputTest, UnusableStreamRecordsItsCodeOnEveryWrite) {
   out_.unusable_code = 105;
-  PendingCode = 0;
-  WriteText(&out_, "x");
-  EXPECT_EQ(PendingCode, 105);
+  for (int statement = 0; statement < 3; ++statement) {
+    PendingCode = 0;
+    WriteText(&out_, std::string(200, 'x'));
+    EXPECT_EQ(PendingCode, 105) << statement;
+    PendingCode = 0;
+    WriteLineEnd(&out_);
+    EXPECT_EQ(PendingCode, 105) << statement;
+  }
   PendingCode = 0;
   FlushTextOutput(&out_);
+  EXPECT_EQ(PendingCode, 0);
   EXPECT_EQ(file_.Contents(), "");
 }
 
