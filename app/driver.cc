@@ -31,6 +31,8 @@ constexpr std::uint32_t kPlaceOpenOutput = 0x00401060;
 constexpr std::uint32_t kPlaceCountLine = 0x00401070;
 constexpr std::uint32_t kPlaceCloseInput = 0x00401078;
 constexpr std::uint32_t kPlaceCloseOutput = 0x00401080;
+constexpr std::uint32_t kPlaceHelp = 0x00401090;
+constexpr std::uint32_t kPlaceVersion = 0x00401098;
 constexpr std::uint32_t kPlaceRefusalClose = 0x00401270;
 constexpr std::uint32_t kPlaceNotMemberListClose = 0x004012A0;
 
@@ -42,9 +44,6 @@ constexpr int kInputAbsentStatus = platform::kErrorFileNotFound;
 constexpr int kNotMemberListStatus = platform::kErrorInvalidData;
 constexpr int kRefusedStatus = 0;
 constexpr int kNoAnswerStatus = platform::kErrorFileExists;
-
-constexpr std::uint32_t kPlaceHelp = 0x00401090;
-constexpr std::uint32_t kPlaceVersion = 0x00401098;
 
 constexpr std::string_view kHelp[] = {
     "Usage: rostrix [-O] [INPUT [OUTPUT]]",
