@@ -338,8 +338,8 @@ ListTally CheckList(TextInput* in, std::string_view name, TextOutput* out) {
 void RunCheck(const std::vector<std::string>& names) {
   int status = 0;
   if (names.empty()) {
-    status = StatusAfter(
-        status, CheckList(StandardIn(), kStandardInputName, StandardOut()));
+    status = StatusAfter(status, CheckList(StandardInput(), kStandardInputName,
+                                           StandardOutput()));
   }
   TextInput list;
   for (const std::string& name : names) {
@@ -353,9 +353,9 @@ void RunCheck(const std::vector<std::string>& names) {
     RecordFailure(platform::OpenForReading(name, &file));
     CheckIo(kPlaceOpen);
     OpenTextInput(&list, file);
-    status = StatusAfter(status, CheckList(&list, name, StandardOut()));
+    status = StatusAfter(status, CheckList(&list, name, StandardOutput()));
     RecordFailure(platform::CloseFile(file));
     CheckIo(kPlaceClose);
   }
-  EndProcess(status);
+  FlushOutputAndExit(status);
 }

@@ -31,11 +31,19 @@ constexpr std::uint32_t kPlaceOpenOutput = 0x00401060;
 constexpr std::uint32_t kPlaceCountLine = 0x00401070;
 constexpr std::uint32_t kPlaceCloseInput = 0x00401078;
 constexpr std::uint32_t kPlaceCloseOutput = 0x00401080;
-
 constexpr std::uint32_t kPlaceHelp = 0x00401090;
 constexpr std::uint32_t kPlaceVersion = 0x00401098;
+constexpr std::uint32_t kPlaceRefusalClose = 0x00401270;
+constexpr std::uint32_t kPlaceNotMemberListClose = 0x004012A0;
 
-constexpr int kUnknownKind = 105;
+// How the orderly stops end. A missing input is a failure a script must see:
+// the code for a file that is not found. A question that met the end of the
+// input was not answered: a script that forgot -O must see that nothing was
+// converted.
+constexpr int kInputAbsentStatus = platform::kErrorFileNotFound;
+constexpr int kNotMemberListStatus = platform::kErrorInvalidData;
+constexpr int kRefusedStatus = 0;
+constexpr int kNoAnswerStatus = platform::kErrorFileExists;
 
 constexpr std::string_view kHelp[] = {
     "Usage: rostrix [-O] [INPUT [OUTPUT]]",
@@ -70,7 +78,7 @@ TextOutput output_file;
   ConsoleWriteLine("ERROR -- File name too long:  ",
                    name.substr(0, kMaxNameLength));
   CheckIo(kPlaceNameTooLong);
-  EndProcess(platform::kErrorFilenameTooLong);
+  FlushOutputAndExit(platform::kErrorFilenameTooLong);
 }
 
 void TakeArgument(const std::string& argument, std::string* name) {
@@ -85,7 +93,7 @@ void AskForName(std::string_view prompt, std::uint32_t prompt_place,
   ConsoleWrite(prompt);
   CheckIo(prompt_place);
   bool too_long = false;
-  ReadConsoleName(StandardIn(), kMaxNameLength, name, &too_long);
+  ReadConsoleName(StandardInput(), kMaxNameLength, name, &too_long);
   CheckIo(name_place);
   if (too_long) {
     RefuseLongName(*name);
@@ -132,43 +140,82 @@ void ObtainNames() {
 
 void OpenInputFile() {
   if (InputFileName.empty()) {
-    InputFile = StandardIn();
+    InputFile = StandardInput();
     RecordFailure(platform::HoldStandardInputForReading());
     CheckIo(kPlaceOpenInput);
     return;
   }
-  platform::FileHandle file;
-  RecordFailure(platform::OpenForReading(InputFileName, &file));
+  platform::FileHandle file = platform::kNoFile;
+  RecordFailure(IsUsableName(InputFileName)
+                    ? platform::OpenForReading(InputFileName, &file)
+                    : platform::kErrorInvalidName);
   CheckIo(kPlaceOpenInput);
   OpenTextInput(&input_file, file);
   InputFile = &input_file;
 }
 
+// Creates the output file; an object of a kind the system cannot tell is
+// closed again and refused.
+int CreateOutputFile(platform::FileHandle* file, platform::FileKind* kind) {
+  *kind = platform::FileKind::kUnknown;
+  if (!IsUsableName(OutputFileName)) {
+    return platform::kErrorInvalidName;
+  }
+  int code = platform::CreateForWriting(OutputFileName, file);
+  if (code != 0) {
+    return code;
+  }
+  *kind = platform::QueryFileKind(*file);
+  if (*kind == platform::FileKind::kUnknown) {
+    platform::CloseFile(*file);
+    return platform::kErrorUnknownKind;
+  }
+  return 0;
+}
+
 void OpenOutputFile() {
   if (OutputFileName.empty()) {
-    OutputFile = StandardOut();
+    OutputFile = StandardOutput();
     return;
   }
-  platform::FileHandle file;
-  int code = platform::CreateForWriting(OutputFileName, &file);
-  platform::FileKind kind = platform::FileKind::kUnknown;
-  if (code == 0) {
-    kind = platform::QueryFileKind(file);
-    if (kind == platform::FileKind::kUnknown) {
-      platform::CloseFile(file);
-      code = kUnknownKind;
-    }
-  }
-  RecordFailure(code);
+  platform::FileHandle file = platform::kNoFile;
+  platform::FileKind kind;
+  RecordFailure(CreateOutputFile(&file, &kind));
   CheckIo(kPlaceOpenOutput);
   OpenTextOutput(&output_file, file, kind);
   OutputFile = &output_file;
 }
 
+// Closes InputFile (standard input stays open); leaves a failure pending.
+void CloseInputFile() {
+  if (!IsStandardInput(InputFile)) {
+    RecordFailure(platform::CloseFile(InputFile->handle));
+  }
+}
+
 void CloseOutputFile() {
   FlushTextOutput(OutputFile);
-  if (OutputFile != StandardOut()) {
+  if (!IsStandardOutput(OutputFile)) {
     RecordFailure(platform::CloseFile(OutputFile->handle));
+  }
+}
+
+// An orderly stop after the input is open: closes it and ends the run.
+[[noreturn]] void StopRun(std::uint32_t close_place, int status) {
+  CloseInputFile();
+  CheckIo(close_place);
+  FlushOutputAndExit(status);
+}
+
+void CheckOverwrite() {
+  switch (ConfirmOverwrite(OutputFileName, OverwriteCheck,
+                           IsStandardInput(InputFile))) {
+  case Consent::kGiven:
+    return;
+  case Consent::kRefused:
+    StopRun(kPlaceRefusalClose, kRefusedStatus);
+  case Consent::kNoAnswer:
+    StopRun(kPlaceRefusalClose, kNoAnswerStatus);
   }
 }
 
@@ -182,13 +229,13 @@ void HelpLine(std::string_view text) {
   for (std::string_view line : kHelp) {
     HelpLine(line);
   }
-  EndProcess(0);
+  FlushOutputAndExit(0);
 }
 
 [[noreturn]] void ShowVersion() {
   ConsoleWriteLine("rostrix ", ROSTRIX_VERSION);
   CheckIo(kPlaceVersion);
-  EndProcess(0);
+  FlushOutputAndExit(0);
 }
 
 // --check, --help and --version stand only as the first argument, and
@@ -212,19 +259,17 @@ void RunOption(const std::vector<std::string>& arguments) {
 
 void SelectFiles() {
   ObtainNames();
-  CheckInputFile();
+  if (!CheckInputFile(InputFileName)) {
+    FlushOutputAndExit(kInputAbsentStatus);
+  }
   OpenInputFile();
-  CheckMemberList();
-  ConfirmOverwrite();
+  if (!CheckMemberList(InputFileName, InputFile)) {
+    StopRun(kPlaceNotMemberListClose, kNotMemberListStatus);
+  }
+  CheckOverwrite();
   ConsoleWriteLine("");
   CheckIo(kPlaceEmptyLine);
   OpenOutputFile();
-}
-
-void CloseInputFile() {
-  if (InputFile != nullptr && !IsStandardIn(InputFile)) {
-    RecordFailure(platform::CloseFile(InputFile->handle));
-  }
 }
 
 void RunProgram() {
@@ -237,5 +282,5 @@ void RunProgram() {
   CheckIo(kPlaceCloseInput);
   CloseOutputFile();
   CheckIo(kPlaceCloseOutput);
-  EndProcess(0);
+  FlushOutputAndExit(0);
 }

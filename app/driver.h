@@ -22,9 +22,6 @@ extern TextOutput* OutputFile;      // open from SelectFiles to the end
 // process itself when a check stops the run or an operation fails.
 void SelectFiles();
 
-// Closes InputFile (standard input stays open); leaves a failure pending.
-void CloseInputFile();
-
 // The main sequence, from the command line to the exit status.
 [[noreturn]] void RunProgram();
 

@@ -1,6 +1,7 @@
 #include "app/file_checks.h"
 
-#include "app/driver.h"
+#include <string_view>
+
 #include "convert/list_writer.h"
 #include "platform/platform.h"
 #include "textio/ascii.h"
@@ -15,18 +16,8 @@ constexpr std::uint32_t kPlaceExists = 0x00401230;
 constexpr std::uint32_t kPlaceQuestion = 0x00401240;
 constexpr std::uint32_t kPlaceAnswer = 0x00401250;
 constexpr std::uint32_t kPlaceAnswerLine = 0x00401260;
-constexpr std::uint32_t kPlaceRefusalClose = 0x00401270;
 constexpr std::uint32_t kPlaceFirstBytes = 0x00401280;
 constexpr std::uint32_t kPlaceNotMemberList = 0x00401290;
-constexpr std::uint32_t kPlaceNotMemberListClose = 0x004012A0;
-
-// A missing input is a failure a script must see: the code for a file that
-// is not found.
-constexpr int kInputAbsentStatus = platform::kErrorFileNotFound;
-// A question that met the end of the input was not answered: a script that
-// forgot -O must see that nothing was converted.
-constexpr int kNoAnswerStatus = platform::kErrorFileExists;
-constexpr int kNotMemberListStatus = platform::kErrorInvalidData;
 
 // Beginnings of files that can never be a member list: a list membership
 // file (the output of an earlier run) and UTF-16 text.
@@ -37,73 +28,74 @@ bool IsNoMemberList(std::string_view first_bytes) {
   return begins(kListHeaderStart) || begins("\xFF\xFE") || begins("\xFE\xFF");
 }
 
-// Closes InputFile and ends the run with `status`.
-[[noreturn]] void StopRun(std::uint32_t close_place, int status) {
-  CloseInputFile();
-  CheckIo(close_place);
-  EndProcess(status);
-}
-
 }  // namespace
+
+bool IsUsableName(const std::string& name) {
+  return name.find('\0') == std::string::npos;
+}
 
 bool FileIsPresent(const std::string& name) {
   if (name.empty()) {
     return true;
   }
-  bool readable;
-  RecordFailure(platform::TestForReading(name, &readable));
-  CheckIo(kPlacePresenceClose);
+  bool readable = false;
+  if (IsUsableName(name)) {
+    RecordFailure(platform::TestForReading(name, &readable));
+    CheckIo(kPlacePresenceClose);
+  }
   return readable;
 }
 
 bool OutputIsPresent(const std::string& name) {
-  return name.empty() || platform::FileExists(name);
+  return name.empty() || (IsUsableName(name) && platform::FileExists(name));
 }
 
-void CheckInputFile() {
-  if (FileIsPresent(InputFileName)) {
-    return;
+bool CheckInputFile(const std::string& name) {
+  if (FileIsPresent(name)) {
+    return true;
   }
-  ConsoleWriteLine("ERROR -- File not found:  ", InputFileName);
+  ConsoleWriteLine("ERROR -- File not found:  ", name);
   CheckIo(kPlaceNotFound);
-  EndProcess(kInputAbsentStatus);
+  return false;
 }
 
-void CheckMemberList() {
+bool CheckMemberList(const std::string& name, TextInput* in) {
   // Standard input, a pipe or a device could keep the dialogue waiting.
-  if (IsStandardIn(InputFile) ||
-      platform::QueryFileKind(InputFile->handle) != platform::FileKind::kDisk) {
-    return;
+  if (IsStandardInput(in) ||
+      platform::QueryFileKind(in->handle) != platform::FileKind::kDisk) {
+    return true;
   }
-  std::string_view first_bytes =
-      PeekTextInput(InputFile, kListHeaderStart.size());
+  std::string_view first_bytes = PeekTextInput(in, kListHeaderStart.size());
   CheckIo(kPlaceFirstBytes);
   if (!IsNoMemberList(first_bytes)) {
-    return;
+    return true;
   }
-  ConsoleWriteLine("ERROR -- Not a member list:  ", InputFileName);
+  ConsoleWriteLine("ERROR -- Not a member list:  ", name);
   CheckIo(kPlaceNotMemberList);
-  StopRun(kPlaceNotMemberListClose, kNotMemberListStatus);
+  return false;
 }
 
-void ConfirmOverwrite() {
-  if (!OverwriteCheck || !OutputIsPresent(OutputFileName)) {
-    return;
+Consent ConfirmOverwrite(const std::string& name, bool ask, bool list_follows) {
+  if (!ask || !OutputIsPresent(name)) {
+    return Consent::kGiven;
   }
-  ConsoleWriteLine("ERROR -- File Exists:  ", OutputFileName);
+  ConsoleWriteLine("ERROR -- File Exists:  ", name);
   CheckIo(kPlaceExists);
   ConsoleWrite("Overwrite file? (Y/N) ");
   CheckIo(kPlaceQuestion);
-  char answer = ReadTextChar(StandardIn());
+  char answer = ReadTextChar(StandardInput());
   CheckIo(kPlaceAnswer);
-  if (UpperAscii(answer) == 'Y') {
-    // A console hands over whole lines: when the member list follows on
-    // standard input, the rest of the answer line ("es") is no member.
-    if (IsStandardIn(InputFile)) {
-      SkipTextLine(StandardIn());
-      CheckIo(kPlaceAnswerLine);
-    }
-    return;
+  if (answer == kEndOfData) {
+    return Consent::kNoAnswer;
   }
-  StopRun(kPlaceRefusalClose, answer == kEndOfData ? kNoAnswerStatus : 0);
+  if (UpperAscii(answer) != 'Y') {
+    return Consent::kRefused;
+  }
+  // A console hands over whole lines: when the member list follows on
+  // standard input, the rest of the answer line ("es") is no member.
+  if (list_follows) {
+    SkipTextLine(StandardInput());
+    CheckIo(kPlaceAnswerLine);
+  }
+  return Consent::kGiven;
 }

@@ -7,9 +7,8 @@
 # -ffile-prefix-map maps the source folder to ".", so that the binary does
 # not depend on where the sources were checked out; the build folder is
 # mapped to "." as well (the later map wins), so that two build trees of one
-# commit give the same binary, build ID included.
-option(ROSTRIX_HARDENING
-  "Compile and link with the flags dpkg-buildflags gives (Linux builds)" ON)
+# commit give the same binary, build ID included. ROSTRIX_HARDENING (an
+# option of the top-level CMakeLists.txt) turns them off.
 
 if(ROSTRIX_HARDENING AND NOT WIN32 AND NOT CMAKE_CROSSCOMPILING)
   find_program(DPKG_BUILDFLAGS_EXECUTABLE dpkg-buildflags)

@@ -7,7 +7,7 @@
 #include "fuzz/fuzz_support.h"
 #include "tests/support/cut_reads.h"
 #include "tests/support/lines.h"
-#include "textio/io_check.h"
+#include "textio/pending_code.h"
 #include "textio/text_input.h"
 
 namespace {

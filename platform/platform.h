@@ -4,7 +4,9 @@
 // 5 access denied, 32 sharing violation, 112 disk full, ...), on every OS, so
 // report numbers and exit statuses do not depend on the platform.
 // One implementation per OS (platform_posix.cc, platform_win32.cc), chosen
-// by the build; no OS type or header appears here.
+// by the build; no OS type or header appears here. A file name passed here
+// holds no NUL byte: the system would read it only up to that byte, and
+// refusing such a name is the caller's rule.
 #ifndef ROSTRIX_PLATFORM_PLATFORM_H_
 #define ROSTRIX_PLATFORM_PLATFORM_H_
 
@@ -26,13 +28,19 @@ enum class FileKind {
   kUnknown,     // the system cannot tell (or the handle is not usable)
 };
 
-// System error codes the program itself refers to.
+// Every code the program reports, in one place. The system error codes,
+// by their Windows names:
 constexpr int kErrorFileNotFound = 2;
 constexpr int kErrorPathNotFound = 3;
+constexpr int kErrorTooManyOpenFiles = 4;
 constexpr int kErrorAccessDenied = 5;
 constexpr int kErrorInvalidHandle = 6;
 constexpr int kErrorNotEnoughMemory = 8;
 constexpr int kErrorInvalidData = 13;
+constexpr int kErrorWriteProtect = 19;
+constexpr int kErrorWriteFault = 29;
+constexpr int kErrorReadFault = 30;
+constexpr int kErrorGenFailure = 31;  // a device is not functioning
 constexpr int kErrorSharingViolation = 32;
 constexpr int kErrorFileExists = 80;
 constexpr int kErrorInvalidParameter = 87;
@@ -42,6 +50,10 @@ constexpr int kErrorInvalidName = 123;
 constexpr int kErrorFilenameTooLong = 206;
 constexpr int kErrorFileTooLarge = 223;
 constexpr int kErrorNoData = 232;
+// The run-time library's own numbers, which no system call gives: an object
+// opened for writing is of a kind the system cannot tell; memory ran out.
+constexpr int kErrorUnknownKind = 105;
+constexpr int kErrorOutOfMemory = 203;
 
 // Must run first: prepares the standard streams (a missing or closed one
 // stays unusable: I/O on it fails, and no file the program opens takes its
@@ -61,9 +73,9 @@ const std::string& CommandLineText();
 // bytes); `p` itself at the end of the text.
 const char* NextChar(const char* p);
 
-// The standard streams. Always valid handles; failures show on use.
-FileHandle StandardInput();
-FileHandle StandardOutput();
+// The handles of the standard streams. Always valid; failures show on use.
+FileHandle StandardInputHandle();
+FileHandle StandardOutputHandle();
 
 // The share rule: while the program reads a file, nobody may write it; while
 // it writes a file, nobody else may open it. It counts every open of the
@@ -74,7 +86,7 @@ FileHandle StandardOutput();
 // Opens an existing file for reading. Others may read it meanwhile but not
 // write it: a holder of the file for writing (a standard stream included)
 // makes this fail with 32, and this open makes a later open for writing fail
-// with 32. A folder gives 5, a name with a NUL byte 123.
+// with 32. A folder gives 5.
 int OpenForReading(const std::string& name, FileHandle* file);
 
 // Takes standard input as the file the program reads, held from now on as
@@ -89,7 +101,7 @@ int HoldStandardInputForReading();
 // the same file holds it for reading or writing, standard output and
 // standard error included (and standard input once held for reading), this
 // fails with 32 and the file keeps every byte. A FIFO or character device is
-// never truncated. A NUL byte gives 123.
+// never truncated.
 int CreateForWriting(const std::string& name, FileHandle* file);
 
 // Learns whether `name` is an existing file that may be read, with no
@@ -125,8 +137,9 @@ int WriteFile(FileHandle file, const char* data, std::size_t count);
 // Closes `file`. The standard streams must not be passed here.
 int CloseFile(FileHandle file);
 
-// Ends the process at once with `status`; no buffers are written.
-[[noreturn]] void ExitProcess(int status);
+// Ends the process at once with `status`. Writes out no buffer of the
+// program's: that is the caller's (see FlushOutputAndExit in io_check.h).
+[[noreturn]] void ExitImmediately(int status);
 
 }  // namespace platform
 

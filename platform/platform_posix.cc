@@ -32,9 +32,10 @@ int PosixError(int err, IoDirection direction) {
   case ENOMEM:
     return kErrorNotEnoughMemory;
   case EROFS:
-    return 19;  // write protected
+    return kErrorWriteProtect;
   case EIO:
-    return direction == IoDirection::kWrite ? 29 : 30;  // write / read fault
+    return direction == IoDirection::kWrite ? kErrorWriteFault
+                                            : kErrorReadFault;
   case ENOSPC:
   case EDQUOT:
     return kErrorDiskFull;
@@ -44,13 +45,13 @@ int PosixError(int err, IoDirection direction) {
     return kErrorFilenameTooLong;
   case EMFILE:
   case ENFILE:
-    return 4;  // too many open files
+    return kErrorTooManyOpenFiles;
   case EFBIG:
     return kErrorFileTooLarge;
   case EINVAL:
     return kErrorInvalidParameter;
   default:
-    return 31;  // a device attached to the system is not functioning
+    return kErrorGenFailure;
   }
 }
 
@@ -77,10 +78,6 @@ struct OpenFile {
   bool writing;
 };
 std::vector<OpenFile> open_files;
-
-bool HasNulByte(const std::string& name) {
-  return name.find('\0') != std::string::npos;
-}
 
 bool FolderOfPathExists(const std::string& name) {
   std::size_t slash = name.find_last_of('/');
@@ -181,9 +178,6 @@ void Forget(int fd) {
 // file to read or write (Windows refuses it with 5).
 int OpenNamed(const std::string& name, int flags, int* fd, struct stat* st) {
   *fd = -1;
-  if (HasNulByte(name)) {
-    return kErrorInvalidName;
-  }
   do {
     *fd = open(name.c_str(), flags | O_CLOEXEC | O_NOCTTY, 0666);
   } while (*fd < 0 && errno == EINTR);
@@ -285,9 +279,9 @@ const std::string& CommandLineText() { return command_line; }
 
 const char* NextChar(const char* p) { return *p ? p + 1 : p; }
 
-FileHandle StandardInput() { return STDIN_FILENO; }
+FileHandle StandardInputHandle() { return STDIN_FILENO; }
 
-FileHandle StandardOutput() { return STDOUT_FILENO; }
+FileHandle StandardOutputHandle() { return STDOUT_FILENO; }
 
 int OpenForReading(const std::string& name, FileHandle* file) {
   int fd;
@@ -333,7 +327,7 @@ int HoldStandardInputForReading() {
 int TestForReading(const std::string& name, bool* readable) {
   *readable = false;
   struct stat st;
-  if (HasNulByte(name) || stat(name.c_str(), &st) != 0) {
+  if (stat(name.c_str(), &st) != 0) {
     return 0;
   }
   // Opening a FIFO would release a writer that waits for a reader, and what
@@ -355,8 +349,7 @@ int TestForReading(const std::string& name, bool* readable) {
 
 bool FileExists(const std::string& name) {
   struct stat st;
-  return !HasNulByte(name) && stat(name.c_str(), &st) == 0 &&
-         !S_ISDIR(st.st_mode);
+  return stat(name.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
 }
 
 FileKind QueryFileKind(FileHandle file) {
@@ -442,6 +435,6 @@ int CloseFile(FileHandle file) {
   return 0;
 }
 
-void ExitProcess(int status) { _exit(status); }
+void ExitImmediately(int status) { _exit(status); }
 
 }  // namespace platform

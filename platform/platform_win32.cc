@@ -29,18 +29,9 @@ FileHandle FromHandle(HANDLE handle) {
   return reinterpret_cast<FileHandle>(handle);
 }
 
-// CreateFileA would see a name only up to its NUL byte and open a file the
-// user never named: such a name is refused before the system sees it.
-bool HasNulByte(const std::string& name) {
-  return name.find('\0') != std::string::npos;
-}
-
 int Open(const std::string& name, DWORD access, DWORD share, DWORD disposition,
          FileHandle* file) {
   *file = kNoFile;
-  if (HasNulByte(name)) {
-    return kErrorInvalidName;
-  }
   HANDLE handle = ::CreateFileA(name.c_str(), access, share, nullptr,
                                 disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (handle == INVALID_HANDLE_VALUE) {
@@ -131,9 +122,9 @@ const std::string& CommandLineText() { return command_line; }
 
 const char* NextChar(const char* p) { return ::CharNextA(p); }
 
-FileHandle StandardInput() { return FromHandle(standard_input); }
+FileHandle StandardInputHandle() { return FromHandle(standard_input); }
 
-FileHandle StandardOutput() { return FromHandle(standard_output); }
+FileHandle StandardOutputHandle() { return FromHandle(standard_output); }
 
 // A standard stream redirected to a file is a handle like any other, and
 // the share values below refuse it whenever it may write the file. A handle
@@ -142,7 +133,7 @@ FileHandle StandardOutput() { return FromHandle(standard_output); }
 // compared by hand as well: standard output and error count as writers.
 int OpenForReading(const std::string& name, FileHandle* file) {
   *file = kNoFile;
-  if (!HasNulByte(name) && NamesStandardStreamFile(name)) {
+  if (NamesStandardStreamFile(name)) {
     return kErrorSharingViolation;
   }
   return Open(name, GENERIC_READ, FILE_SHARE_READ, OPEN_EXISTING, file);
@@ -158,7 +149,7 @@ int HoldStandardInputForReading() {
 
 int CreateForWriting(const std::string& name, FileHandle* file) {
   *file = kNoFile;
-  if (!HasNulByte(name) && NamesStandardStreamFile(name)) {
+  if (NamesStandardStreamFile(name)) {
     return kErrorSharingViolation;
   }
   return Open(name, GENERIC_WRITE, FILE_SHARE_READ, CREATE_ALWAYS, file);
@@ -172,9 +163,6 @@ int TestForReading(const std::string& name, bool* readable) {
 }
 
 bool FileExists(const std::string& name) {
-  if (HasNulByte(name)) {
-    return false;
-  }
   DWORD attributes = ::GetFileAttributesA(name.c_str());
   return attributes != INVALID_FILE_ATTRIBUTES &&
          (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
@@ -235,6 +223,6 @@ int CloseFile(FileHandle file) {
   return 0;
 }
 
-void ExitProcess(int status) { ::ExitProcess(static_cast<UINT>(status)); }
+void ExitImmediately(int status) { ::ExitProcess(static_cast<UINT>(status)); }
 
 }  // namespace platform

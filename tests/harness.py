@@ -16,8 +16,8 @@ import unittest
 
 ROSTRIX = os.environ.get("ROSTRIX") or os.path.join(
     os.path.dirname(__file__), "..", "build", "rostrix")
-SOURCE = os.environ.get("ROSTRIX_SOURCE") or os.path.join(
-    os.path.dirname(__file__), "..")
+SOURCE = os.environ.get("ROSTRIX_SOURCE") or os.path.dirname(
+    os.path.dirname(os.path.abspath(__file__)))
 # One table of cases drives both builds. ROSTRIX_RUNNER names a command that
 # runs the program: wine for rostrix.exe, or valgrind; empty to run it
 # directly. WINDOWS marks the few places where the platform really differs.
@@ -47,6 +47,8 @@ def direct_program():
 @atexit.register
 def _count_runs():
     suite = os.path.basename(sys.argv[-1])
+    if not RUNNER and not RUNS["direct"]:
+        return  # a suite that runs no program of its own
     if RUNNER:
         print("harness: %s: %d program runs through the runner '%s', %d "
               "without" % (suite, RUNS["runner"], " ".join(RUNNER),
@@ -54,6 +56,18 @@ def _count_runs():
     else:
         print("harness: %s: %d program runs, no runner"
               % (suite, RUNS["direct"]), file=sys.stderr)
+
+
+def require_tools(*tools):
+    """Skips the test when a tool is missing, or fails it under CI, whose
+    .ci/run installs every tool a test needs."""
+    missing = [tool for tool in tools if shutil.which(tool) is None]
+    if not missing:
+        return
+    message = "missing tools: " + " ".join(missing)
+    if os.environ.get("CI"):
+        raise AssertionError(message + " (.ci/run should have installed them)")
+    raise unittest.SkipTest(message)
 
 
 def linux_only(reason):
@@ -84,6 +98,33 @@ def counted(n):
 def report(number):
     """A pattern for stdout that ends with the run-time error report."""
     return re.compile(rb"Runtime error %3d at [0-9A-F]{8}\r\n\Z" % number)
+
+
+def raw_output(fd):
+    """Turns output processing off on terminal `fd`, so that the bytes on
+    the screen are the bytes the program wrote."""
+    attrs = termios.tcgetattr(fd)
+    attrs[1] &= ~termios.OPOST
+    termios.tcsetattr(fd, termios.TCSANOW, attrs)
+
+
+def read_terminal(fd, until=None, timeout=10):
+    """What reaches the master end `fd` of a pseudo-terminal: until the bytes
+    `until` have come, the program has ended (its end closed), or `timeout`
+    seconds have passed."""
+    seen = b""
+    deadline = time.monotonic() + timeout
+    while (until is None or until not in seen) and time.monotonic() < deadline:
+        if not select.select([fd], [], [], 0.1)[0]:
+            continue
+        try:
+            chunk = os.read(fd, 4096)
+        except OSError:  # the program has ended
+            break
+        if not chunk:
+            break
+        seen += chunk
+    return seen
 
 
 class Result:
@@ -162,10 +203,7 @@ class TerminalTest(RostrixTest):
         pid, fd = pty.fork()
         if pid == 0:
             try:
-                # Raw output, so the bytes on the screen are the bytes written.
-                attrs = termios.tcgetattr(1)
-                attrs[1] &= ~termios.OPOST
-                termios.tcsetattr(1, termios.TCSANOW, attrs)
+                raw_output(1)
                 os.chdir(self.dir)
                 os.execvp(command[0], command)
             finally:
@@ -186,16 +224,7 @@ class TerminalTest(RostrixTest):
         return os.waitstatus_to_exitcode(status)
 
     def read_until(self, fd, expected, timeout=10):
-        seen = b""
-        deadline = time.monotonic() + timeout
-        while expected not in seen and time.monotonic() < deadline:
-            ready, _, _ = select.select([fd], [], [], 0.1)
-            if ready:
-                try:
-                    seen += os.read(fd, 4096)
-                except OSError:
-                    break
-        return seen
+        return read_terminal(fd, expected, timeout)
 
 
 # Wine runs a user's programs only in a Wine prefix that user owns: the

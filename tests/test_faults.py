@@ -5,15 +5,14 @@ the complete 128-byte blocks handed to the system before the failure.
 Faults come from tests/fault_inject.cc, preloaded into the program."""
 
 import os
-import select
 import shutil
 import subprocess
-import termios
 import time
 import unittest
 
 from harness import (ASK_IN, ASK_OUT, QUESTION, ROSTRIX, RUNNER, USAGE,
-                     RostrixTest, program, counted, header, member, report)
+                     RostrixTest, counted, header, member, program,
+                     raw_output, read_terminal, report)
 
 LIBRARY = os.path.abspath(os.environ.get("FAULT_INJECT_LIB") or os.path.join(
     os.path.dirname(ROSTRIX), "libfault_inject.so"))
@@ -308,9 +307,7 @@ class ConsoleWrites(FaultTest):
 
     def run_on_terminal(self, rules, args, stdin):
         master, slave = os.openpty()
-        attrs = termios.tcgetattr(slave)
-        attrs[1] &= ~termios.OPOST  # the bytes on the screen are those written
-        termios.tcsetattr(slave, termios.TCSANOW, attrs)
+        raw_output(slave)
         # Standard input from a file: a run that fails early never meets
         # a writer still busy with its pipe.
         self.write("stdin", stdin)
@@ -323,17 +320,7 @@ class ConsoleWrites(FaultTest):
         finally:
             os.close(slave)
         self.addCleanup(process.kill)
-        out = b""
-        deadline = time.monotonic() + 60
-        while time.monotonic() < deadline:
-            if select.select([master], [], [], 0.1)[0]:
-                try:
-                    chunk = os.read(master, 4096)
-                except OSError:  # the program has ended
-                    break
-                if not chunk:
-                    break
-                out += chunk
+        out = read_terminal(master, timeout=60)
         os.close(master)
         status = process.wait(timeout=60)
         return out, status

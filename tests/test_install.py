@@ -22,8 +22,8 @@ import tempfile
 import time
 import unittest
 
-SOURCE = os.environ.get(
-    "ROSTRIX_SOURCE", os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+from harness import SOURCE, counted, require_tools
+
 BUILD = os.environ.get("ROSTRIX_BUILD", os.path.join(SOURCE, "build"))
 CMAKE = os.environ.get("CMAKE", "cmake")
 CPACK = os.environ.get("CPACK", "cpack")
@@ -43,17 +43,6 @@ OVERRIDES_FILE = "usr/share/lintian/overrides/rostrix"
 # man must not page, nor complain about a locale this machine lacks.
 RENDER_ENV = dict(os.environ, LC_ALL="C.UTF-8", MANWIDTH="80", MANPAGER="cat",
                   PAGER="cat")
-
-
-def require_tools(*tools):
-    """Skips the test when a tool is missing, or fails it under CI."""
-    missing = [tool for tool in tools if shutil.which(tool) is None]
-    if not missing:
-        return
-    message = "missing tools: " + " ".join(missing)
-    if os.environ.get("CI"):
-        raise AssertionError(message + " (.ci/run should have installed them)")
-    raise unittest.SkipTest(message)
 
 
 def project_version():
@@ -113,7 +102,7 @@ def convert_example(binary, test):
         expected = f.read()
     members = expected.count(b"\r\n") - 1
     test.assertEqual(result.returncode, 0, result.stdout)
-    test.assertEqual(result.stdout, b"\r\n%d Records converted\r\n" % members)
+    test.assertEqual(result.stdout, b"\r\n" + counted(members))
     test.assertEqual(written, expected)
 
 

@@ -1,51 +1,49 @@
 #include "textio/console.h"
 
+#include "platform/platform.h"
+
 namespace {
 
-constexpr int kUnknownKind = 105;
-
-TextInput standard_in;
-TextOutput standard_out;
-bool standard_in_open = false;
-bool standard_out_open = false;
+TextInput standard_input;
+TextOutput standard_output;
+bool standard_input_open = false;
+bool standard_output_open = false;
 
 }  // namespace
 
-TextInput* StandardIn() {
-  if (!standard_in_open) {
-    OpenTextInput(&standard_in, platform::StandardInput());
-    standard_in_open = true;
+TextInput* StandardInput() {
+  if (!standard_input_open) {
+    OpenTextInput(&standard_input, platform::StandardInputHandle());
+    standard_input_open = true;
   }
-  return &standard_in;
+  return &standard_input;
 }
 
-bool IsStandardIn(const TextInput* in) { return in == &standard_in; }
+bool IsStandardInput(const TextInput* in) { return in == &standard_input; }
 
-TextOutput* StandardOut() {
-  if (!standard_out_open) {
-    platform::FileHandle handle = platform::StandardOutput();
+TextOutput* StandardOutput() {
+  if (!standard_output_open) {
+    platform::FileHandle handle = platform::StandardOutputHandle();
     platform::FileKind kind = platform::QueryFileKind(handle);
-    OpenTextOutput(&standard_out, handle, kind);
+    OpenTextOutput(&standard_output, handle, kind);
     if (kind == platform::FileKind::kUnknown) {
-      standard_out.unusable_code = kUnknownKind;
+      standard_output.unusable_code = platform::kErrorUnknownKind;
     }
-    standard_out_open = true;
+    standard_output_open = true;
   }
-  return &standard_out;
+  return &standard_output;
 }
 
-TextOutput* StandardOutputIfOpen() {
-  return standard_out_open ? &standard_out : nullptr;
-}
+bool IsStandardOutput(const TextOutput* out) { return out == &standard_output; }
 
 void ConsoleWrite(std::string_view text) {
-  TextOutput* out = StandardOut();
+  TextOutput* out = StandardOutput();
   WriteText(out, text);
   EndWriteStatement(out);
 }
 
 void ConsoleWriteLine(std::string_view text, std::string_view more) {
-  TextOutput* out = StandardOut();
+  TextOutput* out = StandardOutput();
   WriteText(out, text);
   WriteText(out, more);
   WriteLineEnd(out);

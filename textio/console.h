@@ -10,18 +10,19 @@
 #include "textio/text_input.h"
 #include "textio/text_output.h"
 
-// Standard input, opened on first use.
-TextInput* StandardIn();
+// Standard input as a text file; opened by the first call.
+TextInput* StandardInput();
 
-// Whether `in` is standard input; opens nothing.
-bool IsStandardIn(const TextInput* in);
+// Whether `in` is standard input. Opens nothing.
+bool IsStandardInput(const TextInput* in);
 
-// Standard output, opened on first use. When the system cannot tell what it
-// is (it was closed at start), every write records code 105.
-TextOutput* StandardOut();
+// Standard output as a text file; opened by the first call. When the system
+// cannot tell what it is (it was closed at start), every write records code
+// 105.
+TextOutput* StandardOutput();
 
-// Standard output if it has been opened, else null.
-TextOutput* StandardOutputIfOpen();
+// Whether `out` is standard output. Opens nothing.
+bool IsStandardOutput(const TextOutput* out);
 
 // One write statement to standard output: `text`, without a line end.
 void ConsoleWrite(std::string_view text);

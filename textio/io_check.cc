@@ -6,22 +6,15 @@
 #include "textio/console.h"
 #include "textio/text_output.h"
 
-int PendingCode = 0;
-
 namespace {
 
-constexpr int kOutOfMemory = 203;
 constexpr std::uint32_t kOutOfMemoryPlace = 0x00400203;
 
-void OutOfMemory() { RunTimeError(kOutOfMemory, kOutOfMemoryPlace); }
+void OutOfMemory() {
+  RunTimeError(platform::kErrorOutOfMemory, kOutOfMemoryPlace);
+}
 
 }  // namespace
-
-void RecordFailure(int code) {
-  if (code != 0) {
-    PendingCode = code;
-  }
-}
 
 void CheckIo(std::uint32_t place) {
   if (PendingCode != 0) {
@@ -51,26 +44,19 @@ void FormatRunTimeError(int number, std::uint32_t place, char line[29]) {
 void RunTimeError(int number, std::uint32_t place) {
   // The report must work with no memory left: it allocates nothing.
   std::set_new_handler(nullptr);
-  TextOutput* out = StandardOutputIfOpen();
-  platform::FileHandle handle = platform::StandardOutput();
-  if (out != nullptr) {
-    FlushTextOutput(out);
-    handle = out->handle;
-  }
+  TextOutput* out = StandardOutput();
+  FlushTextOutput(out);
   char line[31];
   FormatRunTimeError(number & 0xFF, place, line);
   line[29] = '\r';
   line[30] = '\n';
-  platform::WriteFile(handle, line, sizeof line);
-  platform::ExitProcess(number & 0xFF);
+  platform::WriteFile(out->handle, line, sizeof line);
+  platform::ExitImmediately(number & 0xFF);
 }
 
-void EndProcess(int status) {
-  TextOutput* out = StandardOutputIfOpen();
-  if (out != nullptr) {
-    FlushTextOutput(out);
-  }
-  platform::ExitProcess(status);
+void FlushOutputAndExit(int status) {
+  FlushTextOutput(StandardOutput());
+  platform::ExitImmediately(status);
 }
 
 void InstallOutOfMemoryHandler() { std::set_new_handler(OutOfMemory); }

@@ -1,18 +1,13 @@
-// The pending error code, the I/O check and the run-time error report.
-// A failed console or file operation records its code here instead of
-// stopping the run; the check after the statement ends the run with the
-// report when a code is pending. Owns PendingCode.
+// The I/O check and the run-time error report, and the two ways a run ends.
+// The check after a statement ends the run with the report when a code is
+// pending (pending_code.h). Sits above the console streams, whose buffered
+// output it writes out before the process ends.
 #ifndef ROSTRIX_TEXTIO_IO_CHECK_H_
 #define ROSTRIX_TEXTIO_IO_CHECK_H_
 
 #include <cstdint>
 
-// The code of the last failed operation since the last check; 0 for none.
-extern int PendingCode;
-
-// Records `code` as pending when it is not 0; a later failure replaces an
-// earlier one.
-void RecordFailure(int code);
+#include "textio/pending_code.h"
 
 // Ends the run with the report when a code is pending. `place` names the
 // checking statement in the report.
@@ -25,8 +20,9 @@ void CheckIo(std::uint32_t place);
 [[noreturn]] void RunTimeError(int number, std::uint32_t place);
 
 // Ends the process the ordinary way: standard output's buffer is written out
-// (a failure there is ignored) and the exit status is `status`.
-[[noreturn]] void EndProcess(int status);
+// (a failure there is ignored) and the exit status is `status`. Other files'
+// buffers are not written.
+[[noreturn]] void FlushOutputAndExit(int status);
 
 // Makes running out of memory anywhere end the run with report 203.
 void InstallOutOfMemoryHandler();

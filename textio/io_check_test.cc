@@ -25,14 +25,4 @@ TEST(FormatRunTimeError, FillsTheTemplate) {
   }
 }
 
-TEST(RecordFailure, LaterFailureReplacesEarlierAndZeroKeeps) {
-  PendingCode = 0;
-  RecordFailure(5);
-  RecordFailure(0);
-  EXPECT_EQ(PendingCode, 5);
-  RecordFailure(112);
-  EXPECT_EQ(PendingCode, 112);
-  PendingCode = 0;
-}
-
 }  // namespace

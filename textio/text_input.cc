@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "textio/byte_scan.h"
-#include "textio/io_check.h"
+#include "textio/pending_code.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // console alike: LF ends a line, CR LF ends a line, a lone CR is dropped,
 // the byte 0x1A ends the data wherever it stands and is never passed, and
 // the end of the data ends the last line. A failed read records its code
-// as pending (see io_check.h) and counts as the end.
+// as pending (see pending_code.h) and counts as the end.
 #ifndef ROSTRIX_TEXTIO_TEXT_INPUT_H_
 #define ROSTRIX_TEXTIO_TEXT_INPUT_H_
 

@@ -8,7 +8,7 @@
 
 #include "tests/support/cut_reads.h"
 #include "tests/support/lines.h"
-#include "textio/io_check.h"
+#include "textio/pending_code.h"
 
 namespace {
 

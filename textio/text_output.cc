@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "textio/io_check.h"
+#include "textio/pending_code.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // 128 bytes that goes to the system in one write call the moment it is full,
 // and when the output is flushed or closed. On a character device the buffer
 // also goes out at the end of every write statement. A failed write records
-// its code as pending (see io_check.h) and the buffer starts again empty.
+// its code as pending (see pending_code.h) and the buffer starts again empty.
 #ifndef ROSTRIX_TEXTIO_TEXT_OUTPUT_H_
 #define ROSTRIX_TEXTIO_TEXT_OUTPUT_H_
 

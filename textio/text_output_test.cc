@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/support/test_file.h"
-#include "textio/io_check.h"
+#include "textio/pending_code.h"
 
 namespace {
 
