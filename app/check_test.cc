@@ -15,11 +15,7 @@ namespace {
 // `read_size` bytes (0: uncut).
 std::string Check(const std::string& bytes, ListTally* tally = nullptr,
                   std::size_t read_size = 0) {
-  std::vector<std::size_t> sizes;
-  if (read_size != 0) {
-    sizes.push_back(read_size);
-  }
-  int fd = OpenCutInput(bytes, sizes);
+  int fd = OpenInputCutTo(bytes, read_size);
   TextInput in;
   OpenTextInput(&in, fd);
   TestFile out_file;

@@ -15,11 +15,7 @@ namespace {
 // All lines of `bytes`, read with reads cut to `read_size` bytes (0: uncut).
 Lines ReadAll(const std::string& bytes, std::size_t read_size,
               bool skip_mark = false) {
-  std::vector<std::size_t> sizes;
-  if (read_size != 0) {
-    sizes.push_back(read_size);
-  }
-  int fd = OpenCutInput(bytes, sizes);
+  int fd = OpenInputCutTo(bytes, read_size);
   TextInput in;
   OpenTextInput(&in, fd);
   if (skip_mark) {
@@ -185,8 +181,7 @@ TEST(SkipByteOrderMark, NotAfterABytesWasTaken) {
 TEST(PeekTextInput, ShowsTheNextBytesWithoutTakingThem) {
   std::string text = std::string(70000, 'p') + "\nq\n";
   for (std::size_t read_size : {0, 1, 5, 4096}) {
-    int fd = OpenCutInput(text, read_size ? std::vector<std::size_t>{read_size}
-                                          : std::vector<std::size_t>{});
+    int fd = OpenInputCutTo(text, read_size);
     TextInput in;
     OpenTextInput(&in, fd);
     EXPECT_EQ(PeekTextInput(&in, 41), text.substr(0, 41));

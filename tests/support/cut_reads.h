@@ -13,6 +13,9 @@
 // cut to the next of `read_sizes` in turn (cycling; none: uncut).
 int OpenCutInput(const std::string& bytes, std::vector<std::size_t> read_sizes);
 
+// The same with every read cut to `read_size` bytes (0: uncut).
+int OpenInputCutTo(const std::string& bytes, std::size_t read_size);
+
 // How many reads of the descriptor were cut since it was opened.
 std::size_t CutReadCount();
 

@@ -60,6 +60,12 @@ int OpenCutInput(const std::string& bytes,
   return fd;
 }
 
+int OpenInputCutTo(const std::string& bytes, std::size_t read_size) {
+  return OpenCutInput(bytes, read_size == 0
+                                 ? std::vector<std::size_t>()
+                                 : std::vector<std::size_t>{read_size});
+}
+
 std::size_t CutReadCount() { return cut_reads; }
 
 void CloseCutInput(int fd) {
