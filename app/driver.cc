@@ -72,6 +72,8 @@ constexpr std::string_view kHelp[] = {
 
 TextInput input_file;
 TextOutput output_file;
+// The command line cut into arguments, once, at the start of the run.
+std::vector<std::string> arguments;
 
 // A longer name would name a file the user never meant: it is refused.
 [[noreturn]] void RefuseLongName(std::string_view name) {
@@ -112,8 +114,6 @@ bool IsOverwriteOption(const std::string& argument) {
 }
 
 void ObtainNames() {
-  std::vector<std::string> arguments =
-      CutCommandLine(platform::CommandLineText());
   std::size_t count = arguments.size();
   std::size_t first = 0;
   OverwriteCheck = true;
@@ -240,7 +240,7 @@ void HelpLine(std::string_view text) {
 
 // --check, --help and --version stand only as the first argument, and
 // each one takes over the run.
-void RunOption(const std::vector<std::string>& arguments) {
+void RunOption() {
   if (arguments.empty()) {
     return;
   }
@@ -273,7 +273,8 @@ void SelectFiles() {
 }
 
 void RunProgram() {
-  RunOption(CutCommandLine(platform::CommandLineText()));
+  arguments = CutCommandLine(platform::CommandLineText());
+  RunOption();
   SelectFiles();
   ConvertRecords(InputFile, OutputFile, OutputFileName);
   ConsoleWriteLine(std::to_string(RecordCount), " Records converted");
