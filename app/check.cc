@@ -22,7 +22,6 @@ constexpr std::uint32_t kPlaceReadLine = 0x00403040;
 constexpr std::uint32_t kPlaceRestOfData = 0x00403050;
 constexpr std::uint32_t kPlaceFinding = 0x00403060;
 constexpr std::uint32_t kPlaceSummary = 0x00403070;
-constexpr std::uint32_t kPlaceNotFound = 0x00403080;
 constexpr std::uint32_t kPlaceOpen = 0x00403090;
 constexpr std::uint32_t kPlaceClose = 0x004030A0;
 
@@ -343,9 +342,7 @@ void RunCheck(const std::vector<std::string>& names) {
   }
   TextInput list;
   for (const std::string& name : names) {
-    if (!FileIsPresent(name)) {
-      ConsoleWriteLine("ERROR -- File not found:  ", name);
-      CheckIo(kPlaceNotFound);
+    if (!CheckInputFile(name)) {
       status = kStatusNotFound;
       continue;
     }
