@@ -11,14 +11,15 @@ namespace {
 
 using Find = std::size_t (*)(const char*, std::size_t, char, char, char);
 
-// Every range length up to 100 and every start in it, over bytes drawn
-// mostly from the wanted values, so that hits come dense and sparse. Each
+// Every range length up to 160 (two whole 64-byte steps and a tail) and
+// every start in it, over bytes drawn mostly from the wanted values, so that
+// hits come dense and sparse. Each
 // range is an exactly sized copy, so that a read past its end shows under
 // AddressSanitizer.
 void ExpectFindsAsFindFirstOf(Find find) {
   std::mt19937 random(5);
   const char kBytes[] = {'\n', '\r', '\x1a', 'a', '\0', '\xff', ' ', ','};
-  for (std::size_t size = 0; size <= 100; ++size) {
+  for (std::size_t size = 0; size <= 160; ++size) {
     for (int round = 0; round < 20; ++round) {
       std::string text(size, ' ');
       for (char& c : text) {

@@ -16,12 +16,6 @@ void OutOfMemory() {
 
 }  // namespace
 
-void CheckIo(std::uint32_t place) {
-  if (PendingCode != 0) {
-    RunTimeError(PendingCode & 0xFF, place);
-  }
-}
-
 void FormatRunTimeError(int number, std::uint32_t place, char line[29]) {
   static const char kTemplate[] = "Runtime error     at 00000000";
   static const char kHex[] = "0123456789ABCDEF";

@@ -9,15 +9,19 @@
 
 #include "textio/pending_code.h"
 
-// Ends the run with the report when a code is pending. `place` names the
-// checking statement in the report.
-void CheckIo(std::uint32_t place);
-
 // Writes out what standard output holds, then "Runtime error NNN at PPPPPPPP"
 // and CR LF straight to standard output (failures ignored), and ends the
 // process with `number` (0 to 255) as exit status. Open files other than the
 // standard streams are not closed: what waits in their buffers is lost.
 [[noreturn]] void RunTimeError(int number, std::uint32_t place);
+
+// Ends the run with the report when a code is pending. `place` names the
+// checking statement in the report. Inline: it follows every statement.
+inline void CheckIo(std::uint32_t place) {
+  if (PendingCode != 0) {
+    RunTimeError(PendingCode & 0xFF, place);
+  }
+}
 
 // Ends the process the ordinary way: standard output's buffer is written out
 // (a failure there is ignored) and the exit status is `status`. Other files'

@@ -10,6 +10,10 @@ extern int PendingCode;
 
 // Records `code` as pending when it is not 0; a later failure replaces an
 // earlier one.
-void RecordFailure(int code);
+inline void RecordFailure(int code) {
+  if (code != 0) {
+    PendingCode = code;
+  }
+}
 
 #endif  // ROSTRIX_TEXTIO_PENDING_CODE_H_

@@ -116,21 +116,27 @@ std::string_view ReadInputLine(TextInput* in) {
       }
       continue;
     }
-    if (line[stop] == '\n') {
-      return TakeLine(in, kept, stop + 1);
-    }
-    if (line[stop] == kEndOfData) {
+    char stop_byte = line[stop];
+    if (stop_byte == kEndOfData) {
       in->ended_at_end_of_data = true;
       return TakeLine(in, kept, stop);  // never passed
     }
     // A CR ends the line only with an LF right after it, which may come
-    // with the next read; otherwise it is dropped.
-    if (stop + 1 == held && !ReadMore(in)) {
-      in->dropped_cr = true;
-      return TakeLine(in, kept, stop + 1);
+    // with the next read; a CR with none after it in the data is dropped.
+    if (stop + 1 == held && stop_byte == '\r') {
+      if (!ReadMore(in)) {
+        in->dropped_cr = true;
+        return TakeLine(in, kept, stop + 1);
+      }
+      continue;  // the CR is found again, now with the byte after it
     }
-    if (in->buffer[in->pos + stop + 1] == '\n') {
-      return TakeLine(in, kept, stop + 2);
+    // The line end's length: 1 for LF, 2 for CR LF, 0 for a lone CR. Worked
+    // out without a branch on which it is, as lists mix the two.
+    std::size_t after = stop + 1 < held ? stop + 1 : stop;
+    std::size_t line_end = (stop_byte == '\n') |
+                           ((stop_byte == '\r') & (line[after] == '\n')) << 1;
+    if (line_end != 0) {
+      return TakeLine(in, kept, stop + line_end);
     }
     in->dropped_cr = true;
     scan = stop + 1;
