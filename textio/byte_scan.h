@@ -1,8 +1,9 @@
 // Finding the first of three byte values in a range, for the line reader,
 // which looks for LF, CR and 0x1A in one pass. Where the compiler offers
-// SSE2 (every x86-64 target) sixteen bytes are compared at once; elsewhere
-// (the 32-bit Windows build) a plain loop does the same; the plain loop is
-// built and tested on every target. Nothing outside the range is read.
+// SSE2 (every x86-64 target) 64 bytes are compared a step, sixteen at a
+// time; elsewhere (the 32-bit Windows build) a plain loop does the same; the
+// plain loop is built and tested on every target. Nothing outside the range
+// is read.
 #ifndef ROSTRIX_TEXTIO_BYTE_SCAN_H_
 #define ROSTRIX_TEXTIO_BYTE_SCAN_H_
 
