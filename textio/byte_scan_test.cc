@@ -13,9 +13,8 @@ using Find = std::size_t (*)(const char*, std::size_t, char, char, char);
 
 // Every range length up to 160 (two whole 64-byte steps and a tail) and
 // every start in it, over bytes drawn mostly from the wanted values, so that
-// hits come dense and sparse. Each
-// range is an exactly sized copy, so that a read past its end shows under
-// AddressSanitizer.
+// hits come dense and sparse. Each range is an exactly sized copy, so that a
+// read past its end shows under AddressSanitizer.
 void ExpectFindsAsFindFirstOf(Find find) {
   std::mt19937 random(5);
   const char kBytes[] = {'\n', '\r', '\x1a', 'a', '\0', '\xff', ' ', ','};
