@@ -120,7 +120,6 @@ class Examples(RostrixTest):
             summary(b"members.csv", 21, 20, 1, 4))
         self.assertEqual(result.returncode, 1)
 
-
     def test_list_membership_file_is_not_examined(self):
         # The conversion refuses it as its input; the check says why and
         # counts no member.
