@@ -350,7 +350,9 @@ void RunCheck(const std::vector<std::string>& names) {
     RecordFailure(platform::OpenForReading(name, &file));
     CheckIo(kPlaceOpen);
     OpenTextInput(&list, file);
-    status = StatusAfter(status, CheckList(&list, name, StandardOutput()));
+    status = StatusAfter(
+        status,
+        CheckList(&list, platform::NameForConsole(name), StandardOutput()));
     RecordFailure(platform::CloseFile(file));
     CheckIo(kPlaceClose);
   }

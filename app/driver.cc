@@ -25,6 +25,7 @@ constexpr std::uint32_t kPlaceInputName = 0x00401028;
 constexpr std::uint32_t kPlaceOutputPrompt = 0x00401030;
 constexpr std::uint32_t kPlaceOutputName = 0x00401038;
 constexpr std::uint32_t kPlaceNameTooLong = 0x00401040;
+constexpr std::uint32_t kPlaceNameNotRepresentable = 0x00401048;
 constexpr std::uint32_t kPlaceOpenInput = 0x00401050;
 constexpr std::uint32_t kPlaceEmptyLine = 0x00401058;
 constexpr std::uint32_t kPlaceOpenOutput = 0x00401060;
@@ -72,32 +73,68 @@ constexpr std::string_view kHelp[] = {
 
 TextInput input_file;
 TextOutput output_file;
-// The command line cut into arguments, once, at the start of the run.
+// The command line cut into arguments, once, at the start of the run; and
+// cut again from the text without nearest fits, where an argument differs
+// only when the system code page could not hold one of its characters.
 std::vector<std::string> arguments;
+std::vector<std::string> exact_arguments;
 
 // A longer name would name a file the user never meant: it is refused.
 [[noreturn]] void RefuseLongName(std::string_view name) {
   ConsoleWriteLine("ERROR -- File name too long:  ",
-                   name.substr(0, kMaxNameLength));
+                   platform::NameForConsole(name.substr(0, kMaxNameLength)));
   CheckIo(kPlaceNameTooLong);
   FlushOutputAndExit(platform::kErrorFilenameTooLong);
 }
 
-void TakeArgument(const std::string& argument, std::string* name) {
+// So would a name the system can only approximate: Windows opens the
+// nearest fit of an omega as an O, a file the user never named.
+[[noreturn]] void RefuseInexactName(std::string_view name) {
+  ConsoleWriteLine("ERROR -- File name not representable:  ",
+                   platform::NameForConsole(name));
+  CheckIo(kPlaceNameNotRepresentable);
+  FlushOutputAndExit(platform::kErrorInvalidName);
+}
+
+bool IsExactArgument(std::size_t index) {
+  return index < exact_arguments.size() &&
+         arguments[index] == exact_arguments[index];
+}
+
+// Refuses the first of the arguments from `first` on that the system code
+// page cannot hold exactly.
+void RefuseInexactArguments(std::size_t first) {
+  for (std::size_t index = first; index < arguments.size(); ++index) {
+    if (!IsExactArgument(index)) {
+      RefuseInexactName(arguments[index]);
+    }
+  }
+}
+
+void TakeArgument(std::size_t index, std::string* name) {
+  const std::string& argument = arguments[index];
+  if (!IsExactArgument(index)) {
+    RefuseInexactName(argument);
+  }
   if (argument.size() > kMaxNameLength) {
     RefuseLongName(argument);
   }
   *name = argument;
 }
 
+// The whole line is read, so that the limit counts the name as the system
+// will see it (converted from the console's code page, quotes removed).
 void AskForName(std::string_view prompt, std::uint32_t prompt_place,
                 std::string* name, std::uint32_t name_place) {
   ConsoleWrite(prompt);
   CheckIo(prompt_place);
-  bool too_long = false;
-  ReadConsoleName(StandardInput(), kMaxNameLength, name, &too_long);
+  bool cut = false;
+  ReadConsoleName(StandardInput(), std::string::npos, name, &cut);
   CheckIo(name_place);
-  if (too_long) {
+  if (platform::TypedNameToSystem(name) != 0) {
+    RefuseInexactName(*name);
+  }
+  if (name->size() > kMaxNameLength) {
     RefuseLongName(*name);
   }
 }
@@ -123,12 +160,12 @@ void ObtainNames() {
     first = 1;
   }
   if (count == 1) {
-    TakeArgument(arguments[first], &InputFileName);
+    TakeArgument(first, &InputFileName);
     AskForName("Enter Output File: ", kPlaceOutputPrompt, &OutputFileName,
                kPlaceOutputName);
   } else if (count == 2) {
-    TakeArgument(arguments[first], &InputFileName);
-    TakeArgument(arguments[first + 1], &OutputFileName);
+    TakeArgument(first, &InputFileName);
+    TakeArgument(first + 1, &OutputFileName);
   } else {
     ShowUsage();
     AskForName("Enter Input File: ", kPlaceInputPrompt, &InputFileName,
@@ -238,16 +275,17 @@ void HelpLine(std::string_view text) {
   FlushOutputAndExit(0);
 }
 
-// --check, --help and --version stand only as the first argument, and
-// each one takes over the run.
+// --check, --help (or the system's own help option) and --version stand
+// only as the first argument, and each one takes over the run.
 void RunOption() {
   if (arguments.empty()) {
     return;
   }
   if (arguments[0] == "--check") {
+    RefuseInexactArguments(1);
     RunCheck(std::vector<std::string>(arguments.begin() + 1, arguments.end()));
   }
-  if (arguments[0] == "--help") {
+  if (arguments[0] == "--help" || platform::IsSystemHelpOption(arguments[0])) {
     ShowHelp();
   }
   if (arguments[0] == "--version") {
@@ -274,6 +312,7 @@ void SelectFiles() {
 
 void RunProgram() {
   arguments = CutCommandLine(platform::CommandLineText());
+  exact_arguments = CutCommandLine(platform::ExactCommandLineText());
   RunOption();
   SelectFiles();
   ConvertRecords(InputFile, OutputFile, OutputFileName);

@@ -54,7 +54,8 @@ bool CheckInputFile(const std::string& name) {
   if (FileIsPresent(name)) {
     return true;
   }
-  ConsoleWriteLine("ERROR -- File not found:  ", name);
+  ConsoleWriteLine("ERROR -- File not found:  ",
+                   platform::NameForConsole(name));
   CheckIo(kPlaceNotFound);
   return false;
 }
@@ -70,7 +71,8 @@ bool CheckMemberList(const std::string& name, TextInput* in) {
   if (!IsNoMemberList(first_bytes)) {
     return true;
   }
-  ConsoleWriteLine("ERROR -- Not a member list:  ", name);
+  ConsoleWriteLine("ERROR -- Not a member list:  ",
+                   platform::NameForConsole(name));
   CheckIo(kPlaceNotMemberList);
   return false;
 }
@@ -79,7 +81,7 @@ Consent ConfirmOverwrite(const std::string& name, bool ask, bool list_follows) {
   if (!ask || !OutputIsPresent(name)) {
     return Consent::kGiven;
   }
-  ConsoleWriteLine("ERROR -- File Exists:  ", name);
+  ConsoleWriteLine("ERROR -- File Exists:  ", platform::NameForConsole(name));
   CheckIo(kPlaceExists);
   ConsoleWrite("Overwrite file? (Y/N) ");
   CheckIo(kPlaceQuestion);

@@ -13,6 +13,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace platform {
 
@@ -72,6 +73,33 @@ const std::string& CommandLineText();
 // The character after the one at `p` in the system's code page (one or two
 // bytes); `p` itself at the end of the text.
 const char* NextChar(const char* p);
+
+// The command line as CommandLineText gives it, except that a character the
+// system code page cannot hold stands here as '?', where CommandLineText
+// holds the system's nearest fit (O for an omega): an argument that differs
+// between the two would name a file the user never typed. The same text
+// where the command line is 8-bit from the start (POSIX).
+const std::string& ExactCommandLineText();
+
+// Whether `argument` is the system's own way of asking a program for help:
+// "/?" on Windows; nothing on POSIX, where it is a file name.
+bool IsSystemHelpOption(const std::string& argument);
+
+// Makes `name`, read from standard input, a name in the system code page.
+// When standard input is a console that reads in a code page of its own
+// (the OEM code page of a Windows console), the name is converted from it;
+// bytes from a file or a pipe are kept as they are. Where a file name can
+// hold no double quote (Windows), a name that begins and ends with one loses
+// that pair, as a path dragged into a console window arrives quoted. Returns
+// 0, or 123 when a character has no exact counterpart in the system code
+// page: it then stands as '?'. On POSIX the name is left as it is: 0.
+int TypedNameToSystem(std::string* name);
+
+// `name`, in the system code page, as standard output is to show it: in the
+// console's own code page when standard output is a console with one (a
+// character the console lacks shown as '?'); the same bytes when it is a
+// file, a pipe or a device, and always on POSIX.
+std::string NameForConsole(std::string_view name);
 
 // The handles of the standard streams. Always valid; failures show on use.
 FileHandle StandardInputHandle();

@@ -279,6 +279,15 @@ const std::string& CommandLineText() { return command_line; }
 
 const char* NextChar(const char* p) { return *p ? p + 1 : p; }
 
+// The arguments arrive as bytes, and names are bytes: nothing to convert.
+const std::string& ExactCommandLineText() { return command_line; }
+
+bool IsSystemHelpOption(const std::string&) { return false; }
+
+int TypedNameToSystem(std::string*) { return 0; }
+
+std::string NameForConsole(std::string_view name) { return std::string(name); }
+
 FileHandle StandardInputHandle() { return STDIN_FILENO; }
 
 FileHandle StandardOutputHandle() { return STDOUT_FILENO; }

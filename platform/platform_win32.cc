@@ -14,6 +14,7 @@ namespace platform {
 namespace {
 
 std::string command_line;
+std::string exact_command_line;
 HANDLE standard_input = nullptr;
 HANDLE standard_output = nullptr;
 HANDLE error_output = nullptr;
@@ -104,6 +105,55 @@ void TakeBackPartialWrite(HANDLE handle, std::size_t written) {
   }
 }
 
+bool IsConsole(HANDLE handle) {
+  DWORD mode;
+  return ::GetConsoleMode(handle, &mode) != 0;
+}
+
+// `length` characters at `wide` in code page `to`, with no nearest fit: a
+// character without an exact counterpart becomes '?' and clears *exact.
+std::string FromWide(const wchar_t* wide, int length, UINT to, bool* exact) {
+  *exact = true;
+  if (length == 0) {
+    return std::string();
+  }
+  // UTF-8 holds every character, and takes neither the flag nor the
+  // default character.
+  bool utf8 = to == CP_UTF8;
+  DWORD flags = utf8 ? 0 : WC_NO_BEST_FIT_CHARS;
+  const char* default_char = utf8 ? nullptr : "?";
+  BOOL used_default = FALSE;
+  BOOL* used = utf8 ? nullptr : &used_default;
+  int size = ::WideCharToMultiByte(to, flags, wide, length, nullptr, 0,
+                                   default_char, used);
+  std::string text(static_cast<std::size_t>(size), '\0');
+  ::WideCharToMultiByte(to, flags, wide, length, text.data(), size,
+                        default_char, used);
+  *exact = !used_default;
+  return text;
+}
+
+// `text` from code page `from` into code page `to`, as FromWide does; a
+// byte sequence that is no character of `from` clears *exact as well.
+std::string Recode(std::string_view text, UINT from, UINT to, bool* exact) {
+  int length = static_cast<int>(text.size());
+  DWORD flags = MB_ERR_INVALID_CHARS;
+  int wide_length =
+      ::MultiByteToWideChar(from, flags, text.data(), length, nullptr, 0);
+  bool valid = wide_length != 0 || length == 0;
+  if (!valid) {
+    flags = 0;
+    wide_length =
+        ::MultiByteToWideChar(from, flags, text.data(), length, nullptr, 0);
+  }
+  std::wstring wide(static_cast<std::size_t>(wide_length), L'\0');
+  ::MultiByteToWideChar(from, flags, text.data(), length, wide.data(),
+                        wide_length);
+  std::string result = FromWide(wide.data(), wide_length, to, exact);
+  *exact = *exact && valid;
+  return result;
+}
+
 }  // namespace
 
 // The system keeps the command line itself; argv is a copy the C runtime has
@@ -111,6 +161,11 @@ void TakeBackPartialWrite(HANDLE handle, std::size_t written) {
 void StartProcess(int, char**) {
   const char* text = ::GetCommandLineA();
   command_line = text != nullptr ? text : "";
+  // The system's own, from which GetCommandLineA is made with nearest fits.
+  const wchar_t* wide = ::GetCommandLineW();
+  bool exact;
+  exact_command_line =
+      wide != nullptr ? FromWide(wide, lstrlenW(wide), ::GetACP(), &exact) : "";
   // A missing standard stream is a null handle: I/O on it fails with 6, and
   // GetFileType cannot tell its kind.
   standard_input = ::GetStdHandle(STD_INPUT_HANDLE);
@@ -121,6 +176,36 @@ void StartProcess(int, char**) {
 const std::string& CommandLineText() { return command_line; }
 
 const char* NextChar(const char* p) { return ::CharNextA(p); }
+
+const std::string& ExactCommandLineText() { return exact_command_line; }
+
+bool IsSystemHelpOption(const std::string& argument) {
+  return argument == "/?";
+}
+
+// A console hands over what is typed in its input code page (the OEM code
+// page, 437 or 850 in the West), while files are opened by names in the
+// ANSI code page (1252): the same accented letter is another byte in each.
+int TypedNameToSystem(std::string* name) {
+  bool exact = true;
+  UINT console = ::GetConsoleCP();
+  if (IsConsole(standard_input) && console != ::GetACP()) {
+    *name = Recode(*name, console, ::GetACP(), &exact);
+  }
+  if (name->size() >= 2 && name->front() == '"' && name->back() == '"') {
+    *name = name->substr(1, name->size() - 2);
+  }
+  return exact ? 0 : kErrorInvalidName;
+}
+
+std::string NameForConsole(std::string_view name) {
+  UINT console = ::GetConsoleOutputCP();
+  if (!IsConsole(standard_output) || console == ::GetACP()) {
+    return std::string(name);
+  }
+  bool exact;
+  return Recode(name, ::GetACP(), console, &exact);
+}
 
 FileHandle StandardInputHandle() { return FromHandle(standard_input); }
 

@@ -78,6 +78,44 @@ class NameSources(RostrixTest):
         self.assertTrue(self.read("out.zkt" if WINDOWS else "out.zkt ")
                         .startswith(header(b"out.zkt ")))
 
+    def test_typed_name_in_quotes(self):
+        # A Windows name never holds a double quote, so one pair around a
+        # typed name goes there (a path dragged into a console arrives so);
+        # on Linux quotes are part of a name.
+        cases = [
+            # typed input name, the file it names on Windows, on Linux
+            (b'"my list.csv"', "my list.csv", '"my list.csv"'),
+            (b'"my list.csv', None, '"my list.csv'),
+            (b'my "list".csv', None, 'my "list".csv'),
+        ]
+        for typed, windows_name, linux_name in cases:
+            with self.subTest(typed=typed):
+                name = windows_name if WINDOWS else linux_name
+                if name:
+                    self.write(name, LINE)
+                result = self.run_rostrix("-O", stdin=typed + b"\nout.zkt\n")
+                if name:
+                    self.assertEqual(result.out, USAGE + ASK_IN + ASK_OUT +
+                                     b"\r\n" + counted(1))
+                    self.assertEqual(self.read("out.zkt"), CONVERTED)
+                    os.remove(self.path(name))
+                else:
+                    self.assertEqual(result.out, USAGE + ASK_IN + ASK_OUT +
+                                     b"ERROR -- File not found:  " + typed +
+                                     b"\r\n")
+
+    def test_system_help_option(self):
+        # /? asks for help at a Windows prompt; on Linux it is a file name.
+        result = self.run_rostrix("/?", stdin=b"out.zkt\n")
+        if WINDOWS:
+            self.assertEqual(result.out, self.run_rostrix("--help").out)
+            self.assertTrue(result.out.startswith(b"Usage: rostrix "))
+            self.assertEqual(result.status, 0)
+        else:
+            self.assertEqual(result.out,
+                             ASK_OUT + b"ERROR -- File not found:  /?\r\n")
+            self.assertEqual(result.status, 2)
+
 
 class LongNames(RostrixTest):
     """A name over 63 bytes is refused before any file is touched."""
