@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Builds rostrix.exe, 64-bit and 32-bit, with MinGW-w64 and runs the
 # black-box suites against both under Wine, in Wine prefixes of its own that
-# are removed at the end. Needs g++-mingw-w64-x86-64-posix,
-# g++-mingw-w64-i686-posix, wine, wine64 and, for the 32-bit program, the
-# 32-bit Wine (wine32:i386). Under CI (CI=true) a rostrix.exe that does not
+# are removed at the end, and the test of each release zip (tests/
+# test_release.py). Needs g++-mingw-w64-x86-64-posix,
+# g++-mingw-w64-i686-posix, wine, wine64, zip, icoutils (wrestool) and, for
+# the 32-bit program, the 32-bit Wine (wine32:i386). Under CI (CI=true) a rostrix.exe that does not
 # start is a failure; elsewhere a 32-bit one that does not start is built but
 # not run, and the script says so.
 #
@@ -32,6 +33,12 @@ work=$(mktemp -d /tmp/rostrix-wine.XXXXXX)
 chmod 711 "$work"
 export WINEDEBUG=-all
 export WINEPREFIX=$work/prefix
+# The code pages the name tests (tests/test_names.py) expect: Wine takes them
+# from the locale, and C.UTF-8, which every Debian system has, gives the
+# ANSI code page 1252, the console code page 437 and file names in UTF-8 on
+# the Unix side. A locale that is not installed would leave Wine unable to
+# tell the Unix side's encoding.
+export LC_ALL=C.UTF-8
 
 # Runs a command as the unprivileged user the tests use, in its own prefix.
 unprivileged=()
