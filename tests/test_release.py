@@ -14,7 +14,6 @@ import calendar
 import os
 import re
 import resource as resource_module
-import shlex
 import signal
 import struct
 import subprocess
@@ -23,14 +22,13 @@ import unittest
 import xml.etree.ElementTree as ElementTree
 import zipfile
 
-from harness import SOURCE, counted, require_tools
+from harness import RUNNER, RUNS, SOURCE, counted, require_tools
 
 BUILD = os.environ.get("ROSTRIX_BUILD", "")
 VERSION = os.environ.get("ROSTRIX_VERSION", "")
 PACKAGE = os.environ.get("ROSTRIX_PACKAGE", "")
 TOOLCHAIN = os.environ.get("ROSTRIX_TOOLCHAIN", "")
 OBJDUMP = os.environ.get("ROSTRIX_OBJDUMP", "objdump")
-RUNNER = shlex.split(os.environ.get("ROSTRIX_RUNNER", ""))
 CMAKE = os.environ.get("CMAKE", "cmake")
 
 EXAMPLES = sorted("examples/" + name
@@ -59,6 +57,7 @@ def limit_file_size():
 def run_program(args, cwd, timeout=60):
     """Runs the program through the runner in a session of its own, killed
     whole on timeout, under a file-size limit; the status and the output."""
+    RUNS["runner" if RUNNER else "direct"] += 1
     process = subprocess.Popen(RUNNER + args, cwd=cwd, stdin=subprocess.DEVNULL,
                                stdout=subprocess.PIPE, start_new_session=True,
                                preexec_fn=limit_file_size)
@@ -93,11 +92,12 @@ def commit_time():
 
 
 def pe_header(program):
-    """The time stamp, the symbol table's place and its count from the COFF
-    header of a PE file."""
+    """The time stamp and the number of symbols from the COFF header of a PE
+    file."""
     (pe,) = struct.unpack_from("<I", program, 0x3C)
     assert program[pe:pe + 4] == b"PE\0\0"
-    return struct.unpack_from("<III", program, pe + 8)
+    stamp, _symbols_at, symbols = struct.unpack_from("<III", program, pe + 8)
+    return stamp, symbols
 
 
 def resource(program_path, kind):
@@ -165,8 +165,9 @@ class ReleaseZipTest(unittest.TestCase):
                              source_bytes(example), example)
 
     def test_program_is_stripped_and_has_no_time_stamp(self):
-        stamp, symbols_at, symbols = pe_header(self.program)
-        self.assertEqual((stamp, symbols_at, symbols), (0, 0, 0))
+        # The 32-bit program keeps a string table for the long name of its
+        # .eh_frame section, but no symbol.
+        self.assertEqual(pe_header(self.program), (0, 0))
         sections = run([OBJDUMP, "-h", self.program_path]).stdout.decode()
         self.assertIn(".rsrc", sections)
         self.assertNotIn(".debug", sections)
