@@ -129,7 +129,9 @@ std::string FromWide(const wchar_t* wide, int length, UINT to, bool* exact) {
   std::string text(static_cast<std::size_t>(size), '\0');
   ::WideCharToMultiByte(to, flags, wide, length, text.data(), size,
                         default_char, used);
-  *exact = !used_default;
+  // A failed call (a code page that takes no default character) converts
+  // nothing exactly.
+  *exact = size > 0 && !used_default;
   return text;
 }
 
