@@ -48,7 +48,7 @@ constexpr int kNoAnswerStatus = platform::kErrorFileExists;
 
 constexpr std::string_view kHelp[] = {
     "Usage: rostrix [-O] [INPUT [OUTPUT]]",
-    "       rostrix --check [LIST ...]",
+    "       rostrix --check[=all] [LIST ...]",
     "       rostrix --help | --version",
     "",
     "Converts the comma-separated member list INPUT into the list membership",
@@ -57,8 +57,10 @@ constexpr std::string_view kHelp[] = {
     "",
     "  -O, -o, /O   replace an existing OUTPUT without asking",
     "  --check      read each LIST (standard input when none is named) as the",
-    "               conversion would, write nothing, and print each line the",
-    "               conversion would change or cut, and a summary per list",
+    "               conversion would, write nothing, and print what makes the",
+    "               list read wrongly, the lines the conversion would change",
+    "               or cut (a few of each kind), and a summary per list",
+    "  --check=all  the same, with every line that has a finding",
     "  --help       print this help",
     "  --version    print the version",
     "",
@@ -281,9 +283,10 @@ void RunOption() {
   if (arguments.empty()) {
     return;
   }
-  if (arguments[0] == "--check") {
+  if (arguments[0] == "--check" || arguments[0] == "--check=all") {
     RefuseInexactArguments(1);
-    RunCheck(std::vector<std::string>(arguments.begin() + 1, arguments.end()));
+    RunCheck(std::vector<std::string>(arguments.begin() + 1, arguments.end()),
+             arguments[0] == "--check=all");
   }
   if (arguments[0] == "--help" || platform::IsSystemHelpOption(arguments[0])) {
     ShowHelp();

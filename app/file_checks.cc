@@ -19,15 +19,6 @@ constexpr std::uint32_t kPlaceAnswerLine = 0x00401260;
 constexpr std::uint32_t kPlaceFirstBytes = 0x00401280;
 constexpr std::uint32_t kPlaceNotMemberList = 0x00401290;
 
-// Beginnings of files that can never be a member list: a list membership
-// file (the output of an earlier run) and UTF-16 text.
-bool IsNoMemberList(std::string_view first_bytes) {
-  auto begins = [first_bytes](std::string_view start) {
-    return first_bytes.substr(0, start.size()) == start;
-  };
-  return begins(kListHeaderStart) || begins("\xFF\xFE") || begins("\xFE\xFF");
-}
-
 }  // namespace
 
 bool IsUsableName(const std::string& name) {
@@ -61,14 +52,12 @@ bool CheckInputFile(const std::string& name) {
 }
 
 bool CheckMemberList(const std::string& name, TextInput* in) {
-  // Standard input, a pipe or a device could keep the dialogue waiting.
-  if (IsStandardInput(in) ||
-      platform::QueryFileKind(in->handle) != platform::FileKind::kDisk) {
+  if (!ExaminesListStart(in)) {
     return true;
   }
-  std::string_view first_bytes = PeekTextInput(in, kListHeaderStart.size());
+  std::string_view first_bytes = PeekTextInput(in, kListStartSize);
   CheckIo(kPlaceFirstBytes);
-  if (!IsNoMemberList(first_bytes)) {
+  if (ListStartOf(first_bytes) == ListStart::kMemberList) {
     return true;
   }
   ConsoleWriteLine("ERROR -- Not a member list:  ",

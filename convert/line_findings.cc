@@ -8,9 +8,7 @@ namespace {
 enum : unsigned char {
   kTab = 1,
   kControl = 2,
-  kSemicolon = 4,
-  kBlank = 8,
-  kQuote = 16,
+  kQuote = 4,
 };
 
 struct ByteClasses {
@@ -24,8 +22,6 @@ constexpr ByteClasses MakeByteClasses() {
   }
   classes.of[0x7F] = kControl;
   classes.of[static_cast<unsigned char>('\t')] = kTab;
-  classes.of[static_cast<unsigned char>(';')] = kSemicolon;
-  classes.of[static_cast<unsigned char>(' ')] = kBlank;
   classes.of[static_cast<unsigned char>('"')] = kQuote;
   return classes;
 }
@@ -49,46 +45,74 @@ unsigned ClassesOf(std::string_view text) {
   return even | odd;
 }
 
-char FirstControl(std::string_view text) {
-  for (char c : text) {
-    if (kByteClasses.of[static_cast<unsigned char>(c)] == kControl) {
-      return c;
+// The words a mode field may hold for the mode its first letter gives: the
+// field is then no surname or other value that strayed into the column.
+// Compared without case (a to z). V and X have no word of their own.
+constexpr std::string_view kModeWords[] = {"digest", "nomail", "no mail",
+                                           "no-mail"};
+
+bool IsModeWord(std::string_view field) {
+  for (std::string_view word : kModeWords) {
+    if (word.size() != field.size()) {
+      continue;
+    }
+    bool same = true;
+    for (std::size_t i = 0; i < word.size() && same; ++i) {
+      same = UpperAscii(field[i]) == UpperAscii(word[i]);
+    }
+    if (same) {
+      return true;
     }
   }
-  return '\0';
+  return false;
 }
 
-bool KnownMode(char c) {
-  c = UpperAscii(c);
-  return c == 'A' || c == 'D' || c == 'N' || c == 'V' || c == 'X';
-}
-
-bool YesOrNo(char c) {
-  c = UpperAscii(c);
-  return c == 'Y' || c == 'N';
-}
-
-void Add(LineFindings* findings, FindingKind kind, int field, std::size_t count,
-         char byte, unsigned in) {
-  findings->items[findings->count++] = {kind, field, count, byte,
-                                        static_cast<unsigned char>(in)};
+void Add(LineFindings* findings, const LineFinding& finding) {
+  findings->items[findings->count++] = finding;
 }
 
 // The findings that only a line split into fields can have.
 void FindSplitFindings(const LineCut& cut, LineFindings* findings) {
   if (cut.window_cut >= 0) {
-    Add(findings, FindingKind::kCut, cut.window_cut, cut.ignored, 0, 0);
+    std::string_view field = cut.field[cut.window_cut];
+    Add(findings, {FindingKind::kCut,
+                   cut.window_cut,
+                   cut.ignored,
+                   field,
+                   std::string_view(field.data() + field.size(), cut.ignored),
+                   0,
+                   {}});
   } else if (cut.extra_fields) {
-    Add(findings, FindingKind::kExtraFields, -1, cut.ignored, 0, 0);
+    std::string_view flag = cut.field[kFlagNField];
+    Add(findings, {FindingKind::kExtraFields,
+                   -1,
+                   cut.ignored,
+                   {},
+                   std::string_view(flag.data() + flag.size() + 1, cut.ignored),
+                   0,
+                   {}});
   }
   std::string_view mode = cut.field[kModeField];
-  if (!mode.empty() && !KnownMode(mode.front())) {
-    Add(findings, FindingKind::kMode, kModeField, 0, mode.front(), 0);
+  if (cut.mode_defaulted ||
+      (mode.size() > 1 && cut.record.Mode != 'A' && !IsModeWord(mode))) {
+    Add(findings, {FindingKind::kMode,
+                   kModeField,
+                   cut.mode_defaulted ? 0u : 1u,
+                   mode,
+                   {},
+                   0,
+                   {},
+                   cut.record.Mode});
   }
-  for (int flag : {kFlagDField, kFlagNField}) {
-    std::string_view field = cut.field[flag];
-    if (!field.empty() && !YesOrNo(field.front())) {
-      Add(findings, FindingKind::kFlag, flag, 0, field.front(), 0);
+  for (int i = 0; i < 2; ++i) {
+    if (cut.flag_unclear[i]) {
+      Add(findings, {FindingKind::kFlag,
+                     kFlagDField + i,
+                     0,
+                     cut.field[kFlagDField + i],
+                     {},
+                     0,
+                     {}});
     }
   }
 }
@@ -102,65 +126,134 @@ unsigned Where(unsigned in_member, unsigned in_description, unsigned wanted) {
 const char* const kFieldNames[kLaterFields] = {"description", "mode", "flag D",
                                                "flag N"};
 
-// A byte as the user would recognise it: a printable character in
-// apostrophes, any other byte in hexadecimal.
-void AppendByte(char c, std::string* text) {
-  auto byte = static_cast<unsigned char>(c);
-  if (byte > 0x20 && byte < 0x7F) {
-    *text += '\'';
-    *text += c;
-    *text += '\'';
-    return;
+// "the member "..." holds ", "the description "..." holds ", or both.
+void AppendHolder(const LineFinding& finding, std::string* text) {
+  if (finding.in & kInMember) {
+    *text += "the member ";
+    AppendShownValue(finding.value, text);
   }
+  if (finding.in == (kInMember | kInDescription)) {
+    *text += " and ";
+  }
+  if (finding.in & kInDescription) {
+    *text += "the description ";
+    AppendShownValue(finding.rest, text);
+  }
+  *text += finding.in == (kInMember | kInDescription) ? " hold " : " holds ";
+}
+
+void AppendHex(unsigned char byte, std::string* text) {
   const char* digits = "0123456789ABCDEF";
-  *text += "byte 0x";
+  *text += "\\x";
   *text += digits[byte >> 4];
   *text += digits[byte & 15];
 }
 
-void AppendHolder(unsigned in, std::string* text) {
-  *text += in == (kInMember | kInDescription)
-               ? "the member and the description hold "
-           : in == kInMember ? "the member holds "
-                             : "the description holds ";
+// The length of the UTF-8 sequence that begins `text`, or 0 when it is none
+// (a stray continuation byte, a sequence cut short or too long a form).
+std::size_t Utf8Length(std::string_view text) {
+  auto byte = [&](std::size_t i) {
+    return static_cast<unsigned char>(text[i]);
+  };
+  unsigned char lead = byte(0);
+  std::size_t length = lead < 0x80   ? 1
+                       : lead < 0xC2 ? 0
+                       : lead < 0xE0 ? 2
+                       : lead < 0xF0 ? 3
+                       : lead < 0xF5 ? 4
+                                     : 0;
+  if (length == 0 || length > text.size()) {
+    return 0;
+  }
+  for (std::size_t i = 1; i < length; ++i) {
+    if ((byte(i) & 0xC0) != 0x80) {
+      return 0;
+    }
+  }
+  // Overlong three- and four-byte forms, surrogates and values past U+10FFFF.
+  unsigned char second = length > 1 ? byte(1) : 0;
+  if ((lead == 0xE0 && second < 0xA0) || (lead == 0xED && second >= 0xA0) ||
+      (lead == 0xF0 && second < 0x90) || (lead == 0xF4 && second >= 0x90)) {
+    return 0;
+  }
+  return length;
 }
 
+constexpr std::size_t kShownBytes = 40;
+
 }  // namespace
+
+void AppendShownValue(std::string_view value, std::string* text) {
+  *text += '"';
+  std::size_t i = 0;
+  while (i < value.size()) {
+    std::size_t length = Utf8Length(value.substr(i));
+    if (i + (length == 0 ? 1 : length) > kShownBytes) {
+      break;
+    }
+    auto byte = static_cast<unsigned char>(value[i]);
+    if (length == 0 || byte < 0x20 || byte == 0x7F) {
+      AppendHex(byte, text);
+      ++i;
+      continue;
+    }
+    if (byte == '"' || byte == '\\') {
+      *text += '\\';
+    }
+    text->append(value.data() + i, length);
+    i += length;
+  }
+  *text += '"';
+  if (i < value.size()) {
+    *text += "...";
+  }
+}
 
 LineFindings FindLineFindings(const LineCut& cut) {
   LineFindings findings;
   std::string_view member = cut.record.Member;
   if (cut.whole_line) {
-    Add(&findings, FindingKind::kWholeLine, -1, member.find(',') + 1, 0, 0);
+    Add(&findings,
+        {FindingKind::kWholeLine, -1, member.find(',') + 1, member, {}, 0, {}});
   } else {
     FindSplitFindings(cut, &findings);
   }
+  std::string_view description = cut.record.Description;
   unsigned in_member = ClassesOf(member);
-  unsigned in_description = ClassesOf(cut.record.Description);
-  if (unsigned in = Where(in_member, in_description, kTab)) {
-    Add(&findings, FindingKind::kTab, -1, 0, 0, in);
+  unsigned in_description = ClassesOf(description);
+  for (auto [kind, wanted] : {std::pair{FindingKind::kTab, kTab},
+                              std::pair{FindingKind::kControl, kControl}}) {
+    if (unsigned in = Where(in_member, in_description, wanted)) {
+      Add(&findings, {kind,
+                      -1,
+                      0,
+                      member,
+                      description,
+                      static_cast<unsigned char>(in),
+                      {}});
+    }
   }
-  if (unsigned in = Where(in_member, in_description, kControl)) {
-    char c = (in & kInMember) ? FirstControl(member)
-                              : FirstControl(cut.record.Description);
-    Add(&findings, FindingKind::kControl, -1, 0, c, in);
-  }
-  if (in_member & kSemicolon) {
-    Add(&findings, FindingKind::kSemicolon, -1, 0, 0, kInMember);
-  }
-  if (in_member & kBlank) {
-    Add(&findings, FindingKind::kBlank, -1, 0, 0, kInMember);
+  AddressCheck address = CheckAddress(member);
+  if (address.fault != AddressFault::kNone) {
+    Add(&findings, {FindingKind::kAddress, -1, 0, member, {}, 0, address});
   }
   if (unsigned in = Where(in_member, in_description, kQuote)) {
-    Add(&findings, FindingKind::kQuote, -1, 0, 0, in);
+    Add(&findings, {FindingKind::kQuote,
+                    -1,
+                    0,
+                    member,
+                    description,
+                    static_cast<unsigned char>(in),
+                    {}});
   }
   return findings;
 }
 
 std::string_view FindingKindName(FindingKind kind) {
-  static constexpr std::string_view kNames[] = {
-      "whole-line", "cut",     "extra-fields", "mode",  "flag",
-      "tab",        "control", "semicolon",    "blank", "quote"};
+  static constexpr std::string_view kNames[kFindingKinds] = {
+      "cause",      "encoding", "not-a-list",   "cr",    "end-of-data",
+      "whole-line", "cut",      "extra-fields", "mode",  "flag",
+      "tab",        "control",  "address",      "quote", "duplicate"};
   return kNames[static_cast<int>(kind)];
 }
 
@@ -169,52 +262,62 @@ void AppendFindingText(const LineFinding& finding, std::string* text) {
   case FindingKind::kWholeLine:
     *text += "the first comma is character ";
     *text += std::to_string(finding.count);
-    *text += ", so the whole line, commas included, is the member";
+    *text += ", so the whole line ";
+    AppendShownValue(finding.value, text);
+    *text += ", commas included, is the member";
     break;
   case FindingKind::kCut:
     *text += "the ";
     *text += kFieldNames[finding.field];
-    *text += " field has no comma in its 255 characters: the ";
+    *text += " field ";
+    AppendShownValue(finding.value, text);
+    *text += " has no comma in its ";
+    *text += std::to_string(kFieldWindow);
+    *text += " characters: the ";
     *text += std::to_string(finding.count);
-    *text += " characters after them are ignored";
+    *text += " characters after them are ignored: ";
+    AppendShownValue(finding.rest, text);
     break;
   case FindingKind::kExtraFields:
-    *text += "the fields after the fifth are ignored (";
-    *text += std::to_string(finding.count);
-    *text += " characters)";
+    *text += "the fields after the fifth are ignored: ";
+    AppendShownValue(finding.rest, text);
     break;
   case FindingKind::kMode:
-    *text += "the mode field begins with ";
-    AppendByte(finding.byte, text);
-    *text += ", not one of a, d, n, v, x: the mode is A";
+    *text += "the mode field ";
+    AppendShownValue(finding.value, text);
+    *text += finding.count == 0 ? " gives no mode: the mode is "
+                                : " is a word, not a mode: its first letter "
+                                  "makes the mode ";
+    *text += finding.mode;
     break;
   case FindingKind::kFlag:
     *text += "the ";
     *text += kFieldNames[finding.field];
-    *text += " field begins with ";
-    AppendByte(finding.byte, text);
-    *text += ", neither y nor n: it counts as no";
+    *text += " field ";
+    AppendShownValue(finding.value, text);
+    *text += " begins with neither y nor n: it counts as no";
     break;
   case FindingKind::kTab:
-    AppendHolder(finding.in, text);
+    AppendHolder(finding, text);
     *text += "a TAB: the member line gets more than eight columns";
     break;
   case FindingKind::kControl:
-    AppendHolder(finding.in, text);
-    *text += "the control ";
-    AppendByte(finding.byte, text);
+    AppendHolder(finding, text);
+    *text += "a control byte";
     break;
-  case FindingKind::kSemicolon:
-    *text += "the member holds a semicolon: only commas separate fields";
-    break;
-  case FindingKind::kBlank:
-    *text += "the member holds a blank: no mail address holds one";
+  case FindingKind::kAddress:
+    *text += "the member ";
+    AppendShownValue(finding.value, text);
+    *text += " is not a mail address: it ";
+    AppendAddressFault(finding.address, text);
     break;
   case FindingKind::kQuote:
-    AppendHolder(finding.in, text);
+    AppendHolder(finding, text);
     *text +=
         "a double quote: quotes are kept as they stand, and a comma between "
         "them separates fields";
+    break;
+  default:
     break;
   }
 }

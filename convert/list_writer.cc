@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "textio/console.h"
 #include "textio/io_check.h"
 
 std::int64_t RecordCount = 0;
@@ -38,6 +39,37 @@ void WriteMemberLine(TextOutput* out, std::string_view line) {
 
 }  // namespace
 
+ListStart ListStartOf(std::string_view first_bytes) {
+  std::string_view two = first_bytes.substr(0, 2);
+  if (two == "\xFF\xFE" || two == "\xFE\xFF") {
+    return ListStart::kUtf16;
+  }
+  return first_bytes.substr(0, kListHeaderStart.size()) == kListHeaderStart
+             ? ListStart::kListFile
+             : ListStart::kMemberList;
+}
+
+bool ExaminesListStart(TextInput* in) {
+  return !IsStandardInput(in) &&
+         platform::QueryFileKind(in->handle) == platform::FileKind::kDisk;
+}
+
+void StartList(TextInput* in) {
+  SkipByteOrderMark(in);
+  CheckIo(kPlaceMark);
+}
+
+bool NextListLine(TextInput* in, std::string_view* line) {
+  bool at_end = InputAtEnd(in);
+  CheckIo(kPlaceEndTest);
+  if (at_end) {
+    return false;
+  }
+  *line = ReadInputLine(in);
+  CheckIo(kPlaceReadLine);
+  return true;
+}
+
 void WriteListHeader(TextOutput* out, std::string_view list_name) {
   WriteText(out, kListHeaderStart);
   WriteText(out, list_name);
@@ -71,17 +103,10 @@ void ConvertRecords(TextInput* in, TextOutput* out,
                     std::string_view list_name) {
   RecordCount = 0;
   WriteListHeader(out, list_name);
-  SkipByteOrderMark(in);
-  CheckIo(kPlaceMark);
+  StartList(in);
   std::string storage;  // grows to the longest member line, for every line
-  for (;;) {
-    bool at_end = InputAtEnd(in);
-    CheckIo(kPlaceEndTest);
-    if (at_end) {
-      return;
-    }
-    std::string_view line = ReadInputLine(in);
-    CheckIo(kPlaceReadLine);
+  std::string_view line;
+  while (NextListLine(in, &line)) {
     MemberRecord record = ParseMemberLine(line);
     if (record.Member.empty()) {
       continue;  // an empty line would make a broken entry for the server

@@ -9,12 +9,37 @@
 #include <string_view>
 
 #include "convert/parse.h"
+#include "platform/platform.h"
 #include "textio/text_input.h"
 #include "textio/text_output.h"
 
 // How every list membership file begins; the list's name and "'" follow.
 constexpr std::string_view kListHeaderStart =
     "# Quorvex List Membership File for list '";
+
+// What the first bytes of a list show. A list membership file (the output
+// of an earlier run) and UTF-16 text, which begins with its byte-order mark,
+// can never be a member list.
+enum class ListStart { kMemberList, kListFile, kUtf16 };
+
+// How many first bytes ListStartOf needs.
+constexpr std::size_t kListStartSize = kListHeaderStart.size();
+
+ListStart ListStartOf(std::string_view first_bytes);
+
+// Whether the conversion looks at the first bytes of `in` at all: only a
+// disk file's. Standard input, a pipe or a device is converted as it comes,
+// since a look ahead could keep the dialogue waiting.
+bool ExaminesListStart(TextInput* in);
+
+// The start of the list in `in` as the conversion reads it: a UTF-8
+// byte-order mark is skipped. Then the I/O check.
+void StartList(TextInput* in);
+
+// One step of the conversion's loop: the end test, then the next line into
+// `line`, each followed by the I/O check. False at the end of the list.
+// `line` lies in the reader's buffer and is valid until the next read.
+bool NextListLine(TextInput* in, std::string_view* line);
 
 // The number of member lines written by ConvertRecords. Counted in 64 bits
 // so that it never wraps.

@@ -17,19 +17,27 @@ std::string_view WithoutTrailingCommas(std::string_view line) {
 
 // An unknown mode letter, or none, is A. The letters as bits, so that no
 // branch depends on which letter a line gives.
-char ModeOf(std::string_view field) {
+bool IsMode(char upper) {
   constexpr std::uint32_t kModes = 1u << ('A' - 'A') | 1u << ('D' - 'A') |
                                    1u << ('N' - 'A') | 1u << ('V' - 'A') |
                                    1u << ('X' - 'A');
+  unsigned letter = static_cast<unsigned char>(upper) - unsigned{'A'};
+  return letter < 26 && (kModes >> letter & 1u) != 0;
+}
+
+void CutMode(std::string_view field, LineCut* cut) {
   char c = field.empty() ? 'A' : UpperAscii(field.front());
-  unsigned letter = static_cast<unsigned char>(c) - unsigned{'A'};
-  bool known = letter < 26 && (kModes >> letter & 1u) != 0;
-  return known ? c : 'A';
+  bool known = IsMode(c);
+  cut->record.Mode = known ? c : 'A';
+  cut->mode_defaulted = !known;
 }
 
 // Yes is a first letter Y in either case; anything else, or nothing, is no.
-bool IsYes(std::string_view field) {
-  return !field.empty() && UpperAscii(field.front()) == 'Y';
+// A given field that begins with N says no as plainly; any other is unclear.
+bool CutFlag(std::string_view field, bool* unclear) {
+  char c = field.empty() ? 'N' : UpperAscii(field.front());
+  *unclear = c != 'Y' && c != 'N';
+  return c == 'Y';
 }
 
 // The first comma among the `size` characters from `from`, or null.
@@ -80,9 +88,11 @@ LineCut CutMemberLine(std::string_view line) {
     }
   }
   cut.record.Description = cut.field[kDescriptionField];
-  cut.record.Mode = ModeOf(cut.field[kModeField]);
-  cut.record.FlagD = IsYes(cut.field[kFlagDField]) ? 'D' : '-';
-  cut.record.FlagN = IsYes(cut.field[kFlagNField]) ? 'N' : '-';
+  CutMode(cut.field[kModeField], &cut);
+  cut.record.FlagD =
+      CutFlag(cut.field[kFlagDField], &cut.flag_unclear[0]) ? 'D' : '-';
+  cut.record.FlagN =
+      CutFlag(cut.field[kFlagNField], &cut.flag_unclear[1]) ? 'N' : '-';
   return cut;
 }
 

@@ -38,6 +38,12 @@ struct LineCut {
   int window_cut = -1;
   // The line had fields after the fifth.
   bool extra_fields = false;
+  // The mode field was given but its first character is no mode: the mode
+  // is the default.
+  bool mode_defaulted = false;
+  // A flag field (0: flag D, 1: flag N) was given but its first character
+  // says neither yes nor no: it counts as no.
+  bool flag_unclear[2] = {false, false};
   // How many characters the cut left out: after the window that found no
   // comma, or after the comma that ended the fifth field; 0 otherwise.
   std::size_t ignored = 0;

@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "app/check.h"
+#include "convert/list_check.h"
 #include "convert/list_writer.h"
 #include "fuzz/fuzz_support.h"
 #include "tests/support/cut_reads.h"
@@ -42,7 +42,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   int fd = OpenCutInput(text, read_sizes);
   TextInput in;
   OpenTextInput(&in, fd);
-  ListTally tally = CheckList(&in, "fuzz", NullOutput());
+  ListTally tally =
+      CheckList(&in, CheckSettings{"fuzz", "fuzz", false}, NullOutput());
   CloseCutInput(fd);
   FUZZ_CHECK(PendingCode == 0);
   FUZZ_CHECK(tally.members + tally.empty == tally.lines);
@@ -54,8 +55,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   FUZZ_CHECK(PendingCode == 0);
 
   std::string_view start = text;
-  if (start.substr(0, 2) == "\xFF\xFE" || start.substr(0, 2) == "\xFE\xFF" ||
-      start.substr(0, kListHeaderStart.size()) == kListHeaderStart) {
+  if (ListStartOf(start) != ListStart::kMemberList) {
     // A UTF-16 list or a list membership file is not examined further.
     FUZZ_CHECK(tally.lines == 0 && tally.findings == 1);
     return 0;

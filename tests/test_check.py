@@ -15,9 +15,10 @@ EXAMPLES = os.path.join(SOURCE, "examples")
 NOT_FOUND = b"ERROR -- File not found:  "
 
 
-def summary(name, lines, members, empty, findings):
+def summary(name, lines, members, empty, findings, kinds=b""):
     return (b"%s: %d lines, %d members, %d empty lines skipped, %d findings"
-            b"\r\n" % (name, lines, members, empty, findings))
+            b"%s\r\n" % (name, lines, members, empty, findings,
+                          b" (%s)" % kinds if kinds else b""))
 
 
 def project_version():
@@ -33,9 +34,8 @@ class Lists(RostrixTest):
         self.write("bad.csv", b"bob@example.org,Bob,z\n")
         os.mkdir(self.path("folder"))
         clean = summary(b"clean.csv", 1, 1, 0, 0)
-        bad = (b"bad.csv:1: mode: the mode field begins with 'z', not one "
-               b"of a, d, n, v, x: the mode is A\r\n" +
-               summary(b"bad.csv", 1, 1, 0, 1))
+        bad = (b"bad.csv:1: mode: the mode field \"z\" gives no mode: the "
+               b"mode is A\r\n" + summary(b"bad.csv", 1, 1, 0, 1, b"1 mode"))
         cases = [
             # arguments after --check, standard output, exit status
             (["clean.csv"], clean, 0),
@@ -63,11 +63,14 @@ class Lists(RostrixTest):
         self.assertEqual(status, 112)
 
     def test_standard_input_when_no_list_is_named(self):
-        result = self.run_rostrix("--check", stdin=b"ab\r\n\nAB,x\n")
+        result = self.run_rostrix("--check",
+                                  stdin=b"ab@x.org\r\n\nAB@X.org,x\n")
         self.assertEqual(result.out,
-                         b"(standard input):3: duplicate: the same member as "
-                         b"line 1, letter case aside\r\n" +
-                         summary(b"(standard input)", 3, 2, 1, 1))
+                         b"(standard input):3: duplicate: the member "
+                         b"\"AB@X.org\" is the member of line 1 too, letter "
+                         b"case aside\r\n" +
+                         summary(b"(standard input)", 3, 2, 1, 1,
+                                 b"1 duplicate"))
         self.assertEqual(result.status, 1)
         result = self.run_rostrix("--check")
         self.assertEqual((result.out, result.status),
@@ -110,14 +113,15 @@ class Examples(RostrixTest):
         self.assertEqual(
             result.stdout,
             b"members.csv:11: extra-fields: the fields after the fifth are "
-            b"ignored (11 characters)\r\n"
-            b"members.csv:15: mode: the mode field begins with 'z', not one "
-            b"of a, d, n, v, x: the mode is A\r\n"
-            b"members.csv:16: mode: the mode field begins with byte 0x20, not "
-            b"one of a, d, n, v, x: the mode is A\r\n"
-            b"members.csv:16: flag: the flag D field begins with byte 0x20, "
+            b"ignored: \"extra field\"\r\n"
+            b"members.csv:15: mode: the mode field \"z\" gives no mode: the "
+            b"mode is A\r\n"
+            b"members.csv:16: mode: the mode field \" D\" gives no mode: the "
+            b"mode is A\r\n"
+            b"members.csv:16: flag: the flag D field \" Y\" begins with "
             b"neither y nor n: it counts as no\r\n" +
-            summary(b"members.csv", 21, 20, 1, 4))
+            summary(b"members.csv", 21, 20, 1, 4,
+                    b"2 mode, 1 extra-fields, 1 flag"))
         self.assertEqual(result.returncode, 1)
 
     def test_list_membership_file_is_not_examined(self):
@@ -126,9 +130,11 @@ class Examples(RostrixTest):
         result = self.check_example("members.zkt")
         self.assertEqual(
             result.stdout,
-            b"members.zkt:1: not-a-list: the file begins as a list "
-            b"membership file does: the conversion refuses it, so it is not "
-            b"examined further\r\n" + summary(b"members.zkt", 0, 0, 0, 1))
+            b"members.zkt:1: not-a-list: the list begins as a list "
+            b"membership file does (\"# Quorvex List Membership File for "
+            b"list \"...): the conversion refuses it, so it is not examined "
+            b"further\r\n" +
+            summary(b"members.zkt", 0, 0, 0, 1, b"1 not-a-list"))
         self.assertEqual(result.returncode, 1)
 
 
@@ -141,7 +147,8 @@ class HelpAndVersion(RostrixTest):
         self.assertTrue(text.endswith(b"\r\n"))
         self.assertNotIn(b"\n", text.replace(b"\r\n", b""))
         for words in [b"rostrix [-O] [INPUT [OUTPUT]]",
-                      b"rostrix --check [LIST ...]", b"--help", b"--version",
+                      b"rostrix --check[=all] [LIST ...]", b"--check=all",
+                      b"--help", b"--version",
                       b"-O, -o, /O", b"Exit status:", b" 1 ", b" 2 ",
                       b" 13 ", b" 80 ", b" 206 "]:
             self.assertIn(words, text)
@@ -172,7 +179,8 @@ class Memory(RostrixTest):
             _, status, usage = os.wait4(child.pid, 0)
             child.returncode = os.waitstatus_to_exitcode(status)
         self.assertTrue(out.endswith(summary(b"big.csv", 1000000, 1000000,
-                                             0, 999)), out[-200:])
+                                             0, 999, b"999 duplicate")),
+                        out[-200:])
         self.assertEqual(child.returncode, 1)
         peak_kib = usage.ru_maxrss
         self.assertLessEqual(peak_kib, 64 * 1024)
@@ -223,15 +231,18 @@ class Agreement(RostrixTest):
             data = random_list(rng)
             self.write("in.csv", data)
             converted = self.run_rostrix("-O", "in.csv", "out.zkt")
-            checked = self.run_rostrix("--check", "in.csv")
+            checked = self.run_rostrix("--check=all", "in.csv")
             with self.subTest(round=round_number, data=data):
                 count = int(re.search(rb"(\d+) Records converted",
                                       converted.out).group(1))
                 members = int(re.search(rb", (\d+) members,",
                                         checked.out).group(1))
                 self.assertEqual(members, count)
+                # Lines whose conversion the check says something about;
+                # an address or a duplicate is not changed by it.
                 reported = {int(n) for n in re.findall(
-                    rb"^in\.csv:(\d+): ", checked.out, re.M)}
+                    rb"^in\.csv:(\d+): (?!address|duplicate|cause)",
+                    checked.out, re.M)}
                 with_findings += bool(reported)
                 output = self.read("out.zkt").split(b"\r\n")[1:]
                 index = 0

@@ -30,9 +30,9 @@ import unittest
 from harness import (ASK_IN, ASK_OUT, QUESTION, RUNNER, USAGE, WINDOWS,
                      RostrixTest, counted, header, member, program)
 
-DATA = b"alice\n"
+DATA = b"alice@example.org\n"
 OLD = b"old contents\r\n"
-CONVERTED = member(b"A", b"alice")
+CONVERTED = member(b"A", b"alice@example.org")
 
 # What the program holds for a name, in the ANSI code page on Windows and as
 # its UTF-8 bytes on Linux.

@@ -1,0 +1,457 @@
+#include "convert/list_causes.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "convert/line_findings.h"
+#include "convert/mail_address.h"
+#include "textio/ascii.h"
+
+namespace {
+
+// The header, if any, is among the first ten lines that give a member.
+constexpr std::size_t kHeaderWithin = 10;
+
+// The separator a spreadsheet used: the one of comma, semicolon and TAB
+// that occurs most often outside double quotes in `line` (the earlier in
+// that order on a tie); 0 when it holds none.
+char SeparatorOf(std::string_view line) {
+  std::size_t counts[3] = {0, 0, 0};
+  bool quoted = false;
+  for (char c : line) {
+    quoted ^= c == '"';
+    if (!quoted) {
+      counts[0] += c == ',';
+      counts[1] += c == ';';
+      counts[2] += c == '\t';
+    }
+  }
+  const char separators[3] = {',', ';', '\t'};
+  int best = 0;
+  for (int i = 1; i < 3; ++i) {
+    best = counts[i] > counts[best] ? i : best;
+  }
+  return counts[best] == 0 ? 0 : separators[best];
+}
+
+bool IsCellBlank(char c, char separator) {
+  return c == ' ' || (c == '\t' && separator != '\t');
+}
+
+std::string Trimmed(std::string cell, char separator) {
+  while (!cell.empty() && IsCellBlank(cell.back(), separator)) {
+    cell.pop_back();
+  }
+  return cell;
+}
+
+// The cells of `line` as a spreadsheet writes them: a cell that begins with
+// a double quote runs to the next one that is not doubled, "" standing for
+// one quote, separators inside it included; blanks around a cell go.
+// `quoted_separator` tells whether a quoted cell held the separator.
+std::vector<std::string> CellsOf(std::string_view line, char separator,
+                                 bool* quoted_separator) {
+  std::vector<std::string> cells;
+  std::size_t i = 0;
+  std::size_t n = line.size();
+  for (;;) {
+    while (i < n && IsCellBlank(line[i], separator)) {
+      ++i;
+    }
+    std::string cell;
+    if (i < n && line[i] == '"') {
+      for (++i; i < n; ++i) {
+        if (line[i] == '"') {
+          if (i + 1 < n && line[i + 1] == '"') {
+            cell += '"';
+            ++i;
+            continue;
+          }
+          ++i;
+          break;
+        }
+        *quoted_separator |= line[i] == separator;
+        cell += line[i];
+      }
+    }
+    while (i < n && line[i] != separator) {
+      cell += line[i++];
+    }
+    cells.push_back(Trimmed(std::move(cell), separator));
+    if (i >= n) {
+      return cells;
+    }
+    ++i;  // past the separator
+  }
+}
+
+struct Row {
+  std::uint64_t number;
+  std::string_view text;
+  std::vector<std::string> cells;
+};
+
+bool HasAddress(const Row& row) {
+  return std::any_of(
+      row.cells.begin(), row.cells.end(),
+      [](const std::string& cell) { return IsMailAddress(cell); });
+}
+
+bool AddressIn(const Row& row, std::size_t column) {
+  return column < row.cells.size() && IsMailAddress(row.cells[column]);
+}
+
+// The column whose cells are most often addresses (the first on a tie);
+// false when no cell is one.
+bool AddressColumn(const std::vector<Row>& rows, std::size_t* column) {
+  std::vector<std::size_t> counts;
+  for (const Row& row : rows) {
+    counts.resize(std::max(counts.size(), row.cells.size()));
+    for (std::size_t i = 0; i < row.cells.size(); ++i) {
+      counts[i] += IsMailAddress(row.cells[i]);
+    }
+  }
+  std::size_t best = 0;
+  for (std::size_t i = 1; i < counts.size(); ++i) {
+    best = counts[i] > counts[best] ? i : best;
+  }
+  *column = best;
+  return best < counts.size() && counts[best] != 0;
+}
+
+// A column name as the header-name comparison sees it, and without blanks,
+// underscores and hyphens, so that "First_Name" is "firstname".
+std::string NameKey(std::string_view name) {
+  std::string key;
+  for (char c : name) {
+    if (c != ' ' && c != '_' && c != '-') {
+      key += static_cast<char>(c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c);
+    }
+  }
+  return key;
+}
+
+bool SameName(std::string_view a, std::string_view b) {
+  return a.size() == b.size() &&
+         std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           return UpperAscii(x) == UpperAscii(y);
+         });
+}
+
+// Whether `header`'s cell `column` can stand in a --columns list as typed
+// on a command line: not empty, not a number (which would be read as a
+// column number), none of the list's own characters or a shell's, and no
+// other cell of the same name.
+bool NameIsUsable(const std::vector<std::string>& header, std::size_t column) {
+  const std::string& name = header[column];
+  if (name.empty() ||
+      name.find_first_not_of("0123456789") == std::string::npos ||
+      name.find_first_of(",+\"$`\\!") != std::string::npos) {
+    return false;
+  }
+  for (std::size_t i = 0; i < header.size(); ++i) {
+    if (i != column && SameName(header[i], name)) {
+      return false;
+    }
+  }
+  return true;
+}
+
+// The column named `key` (see NameKey), other than `address`.
+bool FindName(const std::vector<std::string>& header, std::string_view key,
+              std::size_t address, std::size_t* column) {
+  for (std::size_t i = 0; i < header.size(); ++i) {
+    if (i != address && NameKey(header[i]) == key && NameIsUsable(header, i)) {
+      *column = i;
+      return true;
+    }
+  }
+  return false;
+}
+
+// The description's reference: the column that plainly holds a name, or a
+// first and a last name joined; empty when none does.
+std::string NameReference(const std::vector<std::string>& header,
+                          std::size_t address) {
+  std::size_t column;
+  for (std::string_view key :
+       {"name", "fullname", "displayname", "nickname", "description"}) {
+    if (FindName(header, key, address, &column)) {
+      return header[column];
+    }
+  }
+  std::size_t last;
+  if (FindName(header, "firstname", address, &column) &&
+      FindName(header, "lastname", address, &last)) {
+    return header[column] + "+" + header[last];
+  }
+  return std::string();
+}
+
+// A name on a command line, in double quotes when it holds a blank.
+std::string ShellWord(std::string_view name) {
+  if (name.find_first_of(" \t&;|<>()'*?[]#~") == std::string_view::npos) {
+    return std::string(name);
+  }
+  return "\"" + std::string(name) + "\"";
+}
+
+// The output file beside `list`: its name with the extension .zkt.
+std::string OutputName(std::string_view list) {
+  std::size_t base = list.find_last_of("/\\");
+  base = base == std::string_view::npos ? 0 : base + 1;
+  std::size_t dot = list.rfind('.');
+  std::string out(list.substr(
+      0, dot != std::string_view::npos && dot > base ? dot : list.size()));
+  out += ".zkt";
+  return out == list ? out + ".zkt" : out;
+}
+
+std::string Command(std::string_view columns, std::string_view list) {
+  std::string text = "rostrix --columns=";
+  text += columns;
+  text += ' ';
+  if (list.empty()) {
+    text += "FILE OUTPUT";
+  } else {
+    text += ShellWord(list);
+    text += ' ';
+    text += ShellWord(OutputName(list));
+  }
+  return text;
+}
+
+std::string Plural(std::uint64_t count, std::string_view one,
+                   std::string_view many) {
+  return std::to_string(count) + " " + std::string(count == 1 ? one : many);
+}
+
+std::string Shown(std::string_view value) {
+  std::string text;
+  AppendShownValue(value, &text);
+  return text;
+}
+
+std::string_view SeparatorName(char separator) {
+  return separator == ';'    ? "semicolons"
+         : separator == '\t' ? "TABs"
+                             : "commas";
+}
+
+// What is built up while the causes are found.
+struct Finder {
+  const ListShape* shape;
+  std::string_view list;
+  std::vector<Row> rows;
+  ListCauses result;
+  std::string command;  // the --columns command, when one reads the list
+  bool command_given = false;
+};
+
+void AddCause(Finder* finder, std::uint64_t line, std::string text) {
+  finder->result.causes.push_back({line, std::move(text)});
+}
+
+// The end of a cause the command mends: the command itself the first time.
+std::string WhatToDo(Finder* finder) {
+  if (finder->command.empty()) {
+    return std::string();
+  }
+  if (finder->command_given) {
+    return "; the --columns command above reads it";
+  }
+  finder->command_given = true;
+  finder->result.command = true;
+  return ": convert it with: " + finder->command;
+}
+
+// A first line that names columns, with the lines before it: true when
+// found. The header is the line right before the first that has an address
+// where most lines have theirs, among the first ten, with no address of its
+// own and as many cells as that line.
+bool FindHeader(Finder* finder, std::size_t address) {
+  const std::vector<Row>& rows = finder->rows;
+  std::size_t first = 0;
+  while (first < rows.size() && !AddressIn(rows[first], address)) {
+    ++first;
+  }
+  if (first == 0 || first >= kHeaderWithin || first == rows.size()) {
+    return false;
+  }
+  const Row& header = rows[first - 1];
+  if (HasAddress(header) || header.cells.size() != rows[first].cells.size()) {
+    return false;
+  }
+  std::size_t with_address = 0;
+  for (std::size_t i = first; i < rows.size(); ++i) {
+    with_address += AddressIn(rows[i], address);
+  }
+  if (with_address * 2 < rows.size() - first) {
+    return false;
+  }
+  const std::vector<std::string>& cells = header.cells;
+  std::string columns;
+  if (NameIsUsable(cells, address)) {
+    std::string name = NameReference(cells, address);
+    columns = "\"" + cells[address] + (name.empty() ? "" : "," + name) + "\"";
+    finder->command = Command(columns, finder->list);
+  }
+  if (first >= 2) {
+    std::string text = first == 2 ? "line " + std::to_string(rows[0].number)
+                                  : "lines " + std::to_string(rows[0].number) +
+                                        " to " +
+                                        std::to_string(rows[first - 2].number);
+    text += " (" + Shown(rows[0].text) +
+            ") stand before the header: the conversion makes each a member";
+    if (!finder->command.empty()) {
+      text += "; the --columns command below skips them";
+    }
+    AddCause(finder, rows[0].number, std::move(text));
+  }
+  std::string text = "line " + std::to_string(header.number) +
+                     " names columns (" + Shown(header.text) +
+                     "): it is a header, not a member, and the addresses "
+                     "stand in column " +
+                     std::to_string(address + 1) + " (" +
+                     Shown(cells[address]) + ")";
+  std::string to_do = WhatToDo(finder);
+  text += to_do.empty() ? ": delete the line, or name the columns with "
+                          "rostrix --columns"
+                        : to_do;
+  AddCause(finder, header.number, std::move(text));
+  return true;
+}
+
+// Without a header: the columns by number, the addresses' first.
+void NumberCommand(Finder* finder, std::size_t address) {
+  std::string columns = std::to_string(address + 1);
+  if (address == 0) {
+    std::size_t widest = 0;
+    for (const Row& row : finder->rows) {
+      widest = std::max(widest, row.cells.size());
+    }
+    for (std::size_t i = 2; i <= std::min<std::size_t>(widest, 5); ++i) {
+      columns += "," + std::to_string(i);
+    }
+  }
+  finder->command = Command(columns, finder->list);
+}
+
+void FindShapeCauses(Finder* finder) {
+  const ListShape& shape = *finder->shape;
+  char separator = shape.separator == 0 ? ',' : shape.separator;
+  for (const SampleLine& line : shape.sample) {
+    bool quoted = false;
+    finder->rows.push_back(
+        {line.number, line.text, CellsOf(line.text, separator, &quoted)});
+  }
+  std::size_t address = 0;
+  bool has_column = AddressColumn(finder->rows, &address);
+  bool header = has_column && FindHeader(finder, address);
+  bool misread = separator != ',' || shape.quoted.count != 0 ||
+                 (has_column && address != 0);
+  finder->result.throughout =
+      header || separator != ',' || (has_column && address != 0) ||
+      (shape.quoted.count != 0 && shape.quoted.count * 2 >= shape.lines);
+  if (!header && has_column && misread) {
+    NumberCommand(finder, address);
+  }
+  if (separator != ',') {
+    const SampleLine* first = &shape.sample.front();
+    for (const SampleLine& line : shape.sample) {
+      if (SeparatorOf(line.text) != 0) {
+        first = &line;
+        break;
+      }
+    }
+    AddCause(finder, first->number,
+             std::string("the cells are separated by ") +
+                 std::string(SeparatorName(separator)) + " (" +
+                 Shown(first->text) +
+                 "): the conversion separates fields at commas only" +
+                 WhatToDo(finder));
+  }
+  if (shape.quoted.count != 0) {
+    AddCause(finder, shape.quoted.line,
+             Plural(shape.quoted.count, "line holds", "lines hold") +
+                 " cells in double quotes with " +
+                 (separator == ';'    ? "a semicolon"
+                  : separator == '\t' ? "a TAB"
+                                      : "a comma") +
+                 " inside (first " + Shown(shape.quoted.value) +
+                 "): the conversion keeps the quotes and splits the cell" +
+                 WhatToDo(finder));
+  }
+  if (!header && has_column && address != 0) {
+    const Row* first = &finder->rows.front();
+    for (const Row& row : finder->rows) {
+      if (AddressIn(row, address)) {
+        first = &row;
+        break;
+      }
+    }
+    AddCause(finder, first->number,
+             "the addresses stand in column " + std::to_string(address + 1) +
+                 ", not the first (" + Shown(first->text) +
+                 "): the conversion makes the first column the member" +
+                 WhatToDo(finder));
+  }
+}
+
+}  // namespace
+
+void NoteListLine(ListShape* shape, std::uint64_t number, std::string_view line,
+                  std::string_view member) {
+  ++shape->lines;
+  if (shape->separator == 0) {
+    shape->separator = SeparatorOf(line);
+  }
+  if (shape->sample.size() < kSampleLines) {
+    shape->sample.push_back({number, std::string(line)});
+  }
+  auto note = [&](Occurrence* occurrence, std::string_view value) {
+    if (occurrence->count++ == 0) {
+      occurrence->line = number;
+      occurrence->value = std::string(value.substr(0, 64));
+    }
+  };
+  if (line.front() == '#') {
+    note(&shape->comment, line);
+  }
+  if (member.size() > 2 && member.back() == '>') {
+    std::size_t open = member.rfind('<');
+    if (open != std::string_view::npos && open > 0 &&
+        IsMailAddress(member.substr(open + 1, member.size() - open - 2))) {
+      note(&shape->name_address, member);
+    }
+  }
+  if (shape->separator != 0 && std::memchr(line.data(), '"', line.size())) {
+    bool quoted = false;
+    CellsOf(line, shape->separator, &quoted);
+    if (quoted) {
+      note(&shape->quoted, line);
+    }
+  }
+}
+
+ListCauses FindListCauses(const ListShape& shape, std::string_view list) {
+  Finder finder{&shape, list, {}, {}, {}, false};
+  if (!shape.sample.empty()) {
+    FindShapeCauses(&finder);
+  }
+  if (shape.name_address.count != 0) {
+    AddCause(&finder, shape.name_address.line,
+             Plural(shape.name_address.count, "member is", "members are") +
+                 " written as Name <address> (first " +
+                 Shown(shape.name_address.value) +
+                 "): write the address alone as the member, and the name as "
+                 "the description");
+  }
+  if (shape.comment.count != 0) {
+    AddCause(&finder, shape.comment.line,
+             Plural(shape.comment.count, "line begins", "lines begin") +
+                 " with # (first " + Shown(shape.comment.value) +
+                 "): the conversion makes each a member: delete them");
+  }
+  return finder.result;
+}

@@ -1,0 +1,266 @@
+#include "convert/list_check.h"
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "convert/list_causes.h"
+#include "convert/list_writer.h"
+#include "convert/member_index.h"
+#include "convert/parse.h"
+#include "textio/io_check.h"
+
+namespace {
+
+// Places named in the run-time error report.
+constexpr std::uint32_t kPlaceListStart = 0x00403010;
+constexpr std::uint32_t kPlaceRestOfData = 0x00403050;
+constexpr std::uint32_t kPlaceFinding = 0x00403060;
+constexpr std::uint32_t kPlaceSummary = 0x00403070;
+constexpr std::uint32_t kPlaceMore = 0x00403080;
+
+// How many bytes after a Ctrl-Z that ends the data are shown.
+constexpr std::size_t kShownRest = 48;
+
+// A finding kept until the list's causes are known, which come first.
+struct HeldFinding {
+  std::uint64_t line;
+  FindingKind kind;
+  std::uint64_t ordinal;  // how many of its kind came before it
+  std::string text;
+};
+
+struct Report {
+  const CheckSettings* settings;
+  ListTally* tally;
+  TextOutput* out;
+  std::vector<HeldFinding> held;
+};
+
+// Counts a finding of `kind` on `line`; returns where its text goes, or
+// null when it will not be printed, so that no text is built for it.
+std::string* Hold(Report* report, std::uint64_t line, FindingKind kind) {
+  std::uint64_t ordinal = report->tally->of_kind[static_cast<int>(kind)]++;
+  ++report->tally->findings;
+  if (!report->settings->all && ordinal >= kShownPerKind) {
+    return nullptr;
+  }
+  report->held.push_back({line, kind, ordinal, std::string()});
+  return &report->held.back().text;
+}
+
+void WriteReportLine(Report* report, std::string_view text,
+                     std::uint32_t place) {
+  WriteText(report->out, text);
+  WriteLineEnd(report->out);
+  EndWriteStatement(report->out);
+  CheckIo(place);
+}
+
+void WriteFinding(Report* report, std::uint64_t line, FindingKind kind,
+                  std::string_view text) {
+  std::string whole(report->settings->name);
+  whole += ':';
+  whole += std::to_string(line);
+  whole += ": ";
+  whole += FindingKindName(kind);
+  whole += ": ";
+  whole += text;
+  WriteReportLine(report, whole, kPlaceFinding);
+}
+
+// What the first bytes of the list show, and what the conversion does with
+// such a list: true when it refuses it, and then the list is not examined
+// further.
+bool CheckListStart(TextInput* in, Report* report) {
+  std::string_view first_bytes = PeekTextInput(in, kListStartSize);
+  CheckIo(kPlaceListStart);
+  ListStart start = ListStartOf(first_bytes);
+  if (start == ListStart::kMemberList) {
+    return false;
+  }
+  bool refused = ExaminesListStart(in);
+  FindingKind kind = start == ListStart::kUtf16 ? FindingKind::kEncoding
+                                                : FindingKind::kNotAList;
+  std::string* text = Hold(report, 1, kind);  // the first of its kind
+  if (kind == FindingKind::kEncoding) {
+    *text = "the list begins with ";
+    *text += first_bytes.front() == '\xFF' ? "FF FE" : "FE FF";
+    *text += ", the mark of UTF-16 text";
+  } else {
+    *text = "the list begins as a list membership file does (";
+    AppendShownValue(first_bytes, text);
+    *text += ")";
+  }
+  *text += refused ? ": the conversion refuses it, so it is not examined "
+                     "further"
+           : kind == FindingKind::kEncoding
+               ? ": from standard input or a pipe the conversion reads it as "
+                 "8-bit text all the same"
+               : ": from standard input or a pipe the conversion converts it "
+                 "all the same, its first line a member";
+  return refused;
+}
+
+// The bytes after the 0x1A that ends the data, which are never read.
+void CheckRestOfData(TextInput* in, Report* report, std::uint64_t line) {
+  std::string shown(PeekTextInput(in, kShownRest + 1).substr(1));
+  std::uint64_t rest = CountBytesAfterEndOfData(in);
+  CheckIo(kPlaceRestOfData);
+  if (rest == 0) {
+    return;
+  }
+  if (std::string* text = Hold(report, line, FindingKind::kDataEnd)) {
+    *text = "a Ctrl-Z byte ends the data here: the " + std::to_string(rest) +
+            " bytes after it are never read: ";
+    AppendShownValue(shown, text);
+  }
+}
+
+// What the list's state is while its lines are read.
+struct ListState {
+  MemberIndex seen;
+  ListShape shape;
+};
+
+void CheckMember(std::string_view line, const LineCut& cut, ListState* state,
+                 Report* report) {
+  std::uint64_t number = report->tally->lines;
+  std::string_view member = cut.record.Member;
+  NoteListLine(&state->shape, number, line, member);
+  LineFindings findings = FindLineFindings(cut);
+  for (int i = 0; i < findings.count; ++i) {
+    const LineFinding& finding = findings.items[i];
+    if (std::string* text = Hold(report, number, finding.kind)) {
+      AppendFindingText(finding, text);
+    }
+  }
+  std::uint64_t earlier = EarlierLine(&state->seen, member, number);
+  if (earlier != 0) {
+    if (std::string* text = Hold(report, number, FindingKind::kDuplicate)) {
+      *text = "the member ";
+      AppendShownValue(member, text);
+      *text += " is the member of line " + std::to_string(earlier) +
+               " too, letter case aside";
+    }
+  }
+}
+
+// One line: its findings in the order of the kinds, the reader's first.
+void CheckLine(TextInput* in, std::string_view line, ListState* state,
+               Report* report) {
+  std::uint64_t number = ++report->tally->lines;
+  if (in->dropped_cr) {
+    if (std::string* text = Hold(report, number, FindingKind::kCr)) {
+      *text = "carriage returns without a line feed were dropped from ";
+      AppendShownValue(line, text);
+      *text += " (lines that end in CR alone run together as one)";
+    }
+  }
+  std::size_t after_reader = report->held.size();
+  LineCut cut = CutMemberLine(line);
+  if (cut.record.Member.empty()) {
+    ++report->tally->empty;
+  } else {
+    ++report->tally->members;
+    CheckMember(line, cut, state, report);
+  }
+  if (in->ended_at_end_of_data) {
+    // The last line: nothing has been read after it. Its finding goes
+    // before the cut's.
+    std::size_t before = report->held.size();
+    CheckRestOfData(in, report, number);
+    std::rotate(report->held.begin() + after_reader,
+                report->held.begin() + before, report->held.end());
+  }
+}
+
+void WriteMoreLines(Report* report, std::uint64_t limit) {
+  for (int kind = 0; kind < kFindingKinds; ++kind) {
+    std::uint64_t count = report->tally->of_kind[kind];
+    if (count > limit) {
+      std::string text(report->settings->name);
+      text += ": ";
+      text += FindingKindName(static_cast<FindingKind>(kind));
+      text += ": " + std::to_string(count - limit) +
+              " more not shown (rostrix --check=all shows every finding)";
+      WriteReportLine(report, text, kPlaceMore);
+    }
+  }
+}
+
+// "NAME: L lines, M members, E empty lines skipped, F findings", and the
+// count of each kind found, the most frequent first.
+void WriteSummary(Report* report) {
+  const ListTally& tally = *report->tally;
+  std::string text(report->settings->name);
+  text += ": " + std::to_string(tally.lines) + " lines, " +
+          std::to_string(tally.members) + " members, " +
+          std::to_string(tally.empty) + " empty lines skipped, " +
+          std::to_string(tally.findings) + " findings";
+  int kinds[kFindingKinds];
+  for (int kind = 0; kind < kFindingKinds; ++kind) {
+    kinds[kind] = kind;
+  }
+  std::stable_sort(kinds, kinds + kFindingKinds, [&](int a, int b) {
+    return tally.of_kind[a] > tally.of_kind[b];
+  });
+  const char* open = " (";
+  for (int kind : kinds) {
+    if (tally.of_kind[kind] != 0) {
+      text += open + std::to_string(tally.of_kind[kind]) + " ";
+      text += FindingKindName(static_cast<FindingKind>(kind));
+      open = ", ";
+    }
+  }
+  if (tally.findings != 0) {
+    text += ")";
+  }
+  WriteReportLine(report, text, kPlaceSummary);
+}
+
+// The causes first, then the findings held, each kind up to its limit.
+void WriteFindings(Report* report, const ListCauses& causes) {
+  for (const Cause& cause : causes.causes) {
+    WriteFinding(report, cause.line, FindingKind::kCause, cause.text);
+  }
+  std::uint64_t limit = report->settings->all ? UINT64_MAX
+                        : causes.throughout   ? kShownPerKindWithCommand
+                                              : kShownPerKind;
+  for (const HeldFinding& held : report->held) {
+    if (held.ordinal < limit) {
+      WriteFinding(report, held.line, held.kind, held.text);
+    }
+  }
+  WriteMoreLines(report, limit);
+}
+
+}  // namespace
+
+ListTally CheckList(TextInput* in, const CheckSettings& settings,
+                    TextOutput* out) {
+  ListTally tally;
+  Report report{&settings, &tally, out, {}};
+  ListCauses causes;
+  if (!CheckListStart(in, &report)) {
+    auto state = std::make_unique<ListState>();
+    StartList(in);
+    in->ended_at_end_of_data = false;
+    std::string_view line;
+    while (NextListLine(in, &line)) {
+      CheckLine(in, line, state.get(), &report);
+    }
+    // A 0x1A right after a line end stands on a line of its own.
+    if (!in->ended_at_end_of_data && PeekTextInput(in, 1) == "\x1a") {
+      CheckRestOfData(in, &report, tally.lines + 1);
+    }
+    causes = FindListCauses(state->shape, settings.file);
+    tally.of_kind[static_cast<int>(FindingKind::kCause)] +=
+        causes.causes.size();
+    tally.findings += causes.causes.size();
+  }
+  WriteFindings(&report, causes);
+  WriteSummary(&report);
+  return tally;
+}

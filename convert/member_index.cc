@@ -1,0 +1,91 @@
+#include "convert/member_index.h"
+
+#include <cstring>
+
+#include "textio/ascii.h"
+
+namespace {
+
+// The 64-bit finaliser of MurmurHash3: every input bit moves every output
+// bit.
+std::uint64_t Mix(std::uint64_t x) {
+  x ^= x >> 33;
+  x *= 0xFF51AFD7ED558CCDu;
+  x ^= x >> 33;
+  x *= 0xC4CEB9FE1A85EC53u;
+  return x ^ x >> 33;
+}
+
+// Two independent 64-bit lanes over the text, eight bytes a step, each
+// step mixed by a multiplication and a shift, both lanes finished by Mix.
+void HashOf(std::string_view text, std::uint64_t* hash, std::uint32_t* check) {
+  std::uint64_t a = 0x9E3779B97F4A7C15u ^ text.size();
+  std::uint64_t b = 0xD6E8FEB86659FD93u + text.size();
+  std::size_t i = 0;
+  for (; i + 8 <= text.size(); i += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, text.data() + i, 8);
+    a = (a ^ word) * 0xBF58476D1CE4E5B9u;
+    a ^= a >> 31;
+    b = (b + word) * 0x9FB21C651E98DF25u;
+    b ^= b >> 29;
+  }
+  std::uint64_t last = 0;
+  std::memcpy(&last, text.data() + i, text.size() - i);
+  *hash = Mix(a ^ last);
+  *check = static_cast<std::uint32_t>(Mix(b + last) >> 32);
+}
+
+void Grow(MemberIndex* index) {
+  std::vector<SeenMember> old(index->slots.size() * 2);
+  old.swap(index->slots);
+  std::size_t mask = index->slots.size() - 1;
+  for (const SeenMember& seen : old) {
+    if (seen.line != 0) {
+      std::size_t at = static_cast<std::size_t>(seen.hash) & mask;
+      while (index->slots[at].line != 0) {
+        at = (at + 1) & mask;
+      }
+      index->slots[at] = seen;
+    }
+  }
+}
+
+// The member upper-cased into the scratch storage, which only grows, so
+// that no member costs a resize.
+std::string_view Upper(MemberIndex* index, std::string_view member) {
+  std::string& storage = index->upper;
+  if (storage.size() < member.size()) {
+    storage.resize(member.size());
+  }
+  char* upper = storage.data();
+  for (std::size_t i = 0; i < member.size(); ++i) {
+    upper[i] = UpperAscii(member[i]);
+  }
+  return std::string_view(storage.data(), member.size());
+}
+
+}  // namespace
+
+std::uint64_t EarlierLine(MemberIndex* index, std::string_view member,
+                          std::uint64_t line) {
+  std::uint64_t hash;
+  std::uint32_t check;
+  HashOf(Upper(index, member), &hash, &check);
+  std::size_t mask = index->slots.size() - 1;
+  std::size_t at = static_cast<std::size_t>(hash) & mask;
+  for (; index->slots[at].line != 0; at = (at + 1) & mask) {
+    const SeenMember& seen = index->slots[at];
+    if (seen.hash == hash && seen.check == check) {
+      return seen.line;
+    }
+  }
+  if (line > UINT32_MAX) {
+    return 0;
+  }
+  index->slots[at] = {hash, check, static_cast<std::uint32_t>(line)};
+  if (++index->count * 2 > index->slots.size()) {
+    Grow(index);
+  }
+  return 0;
+}
