@@ -49,7 +49,11 @@ TEST(TakeOptions, CheckFirstThenColumnsAndOverwriteInEitherOrderOnce) {
       {{}, false, false, nullptr, 0},
       {{"in", "out"}, false, false, nullptr, 0},
       {{"-O", "in"}, false, true, nullptr, 1},
-      {{"-o", "-O", "in"}, false, true, nullptr, 1},  // a repeated option is a name
+      {{"-o", "-O", "in"},
+       false,
+       true,
+       nullptr,
+       1},  // a repeated option is a name
       {{"/o", "in"}, false, false, nullptr, 0},
       {{"--columns=A,B", "in", "out"}, false, false, "A,B", 1},
       {{"--columns=A", "-O", "in"}, false, true, "A", 2},
@@ -60,7 +64,11 @@ TEST(TakeOptions, CheckFirstThenColumnsAndOverwriteInEitherOrderOnce) {
       {{"in", "--columns=A"}, false, false, nullptr, 0},
       {{"--check"}, true, false, nullptr, 1},
       {{"--check", "--columns=A", "x.csv"}, true, false, "A", 2},
-      {{"--check", "-O", "--columns=A"}, true, false, nullptr, 1},  // -O is a list
+      {{"--check", "-O", "--columns=A"},
+       true,
+       false,
+       nullptr,
+       1},  // -O is a list
       {{"--columns=A", "--check"}, false, false, "A", 1},
       {{"-O", "--check"}, false, true, nullptr, 1},
   };

@@ -36,6 +36,9 @@ constexpr std::uint32_t kPlaceCloseOutput = 0x00401080;
 constexpr std::uint32_t kPlaceHelp = 0x00401090;
 constexpr std::uint32_t kPlaceVersion = 0x00401098;
 constexpr std::uint32_t kPlaceBadColumns = 0x004010A0;
+constexpr std::uint32_t kPlaceNoSuchColumn = 0x004010A8;
+constexpr std::uint32_t kPlaceColumnsShown = 0x004010B0;
+constexpr std::uint32_t kPlaceNoSuchColumnClose = 0x004010B8;
 constexpr std::uint32_t kPlaceRefusalClose = 0x00401270;
 constexpr std::uint32_t kPlaceNotMemberListClose = 0x004012A0;
 
@@ -85,6 +88,7 @@ std::vector<std::string> exact_arguments;
 // when it is not given: the input is a member list).
 Options options;
 ColumnList columns;
+ExportReader export_reader;
 
 // A longer name would name a file the user never meant: it is refused.
 [[noreturn]] void RefuseLongName(std::string_view name) {
@@ -242,6 +246,37 @@ void CloseOutputFile() {
   FlushOutputAndExit(status);
 }
 
+// The columns of the record named in a "No such column" report, as the
+// user would type their names or numbers: 1 "Email", 2 "Name", ...
+std::string ColumnsShown(const ExportStart& start) {
+  if (start.first_line == 0) {
+    return "The input holds no record.";
+  }
+  std::string text =
+      "Columns of line " + std::to_string(start.first_line) + ":  ";
+  for (std::size_t i = 0; i < start.first_cells.size(); ++i) {
+    text += i == 0 ? "" : ", ";
+    text += std::to_string(i + 1) + " \"" + start.first_cells[i] + "\"";
+  }
+  return text;
+}
+
+// Reads an export up to its header; a named column that no header holds
+// stops the run before the output file is looked at.
+void StartExportOrStop() {
+  OpenExportReader(&export_reader, InputFile, columns);
+  ExportStart start;
+  if (StartExport(&export_reader, &start)) {
+    return;
+  }
+  ConsoleWriteLine("ERROR -- No such column:  ",
+                   platform::NameForConsole(start.missing_name));
+  CheckIo(kPlaceNoSuchColumn);
+  ConsoleWriteLine(ColumnsShown(start));
+  CheckIo(kPlaceColumnsShown);
+  StopRun(kPlaceNoSuchColumnClose, kBadColumnsStatus);
+}
+
 void CheckOverwrite() {
   switch (ConfirmOverwrite(OutputFileName, OverwriteCheck,
                            IsStandardInput(InputFile))) {
@@ -319,7 +354,16 @@ void SelectFiles() {
   if (!CheckMemberList(InputFileName, InputFile)) {
     StopRun(kPlaceNotMemberListClose, kNotMemberListStatus);
   }
+  // An export on standard input follows the dialogue, so its header is
+  // looked for after the question; any other before it.
+  bool export_follows = HasColumns(columns) && IsStandardInput(InputFile);
+  if (HasColumns(columns) && !export_follows) {
+    StartExportOrStop();
+  }
   CheckOverwrite();
+  if (export_follows) {
+    StartExportOrStop();
+  }
   ConsoleWriteLine("");
   CheckIo(kPlaceEmptyLine);
   OpenOutputFile();
@@ -331,7 +375,11 @@ void RunProgram() {
   RunHelpOption();
   ReadOptions();
   SelectFiles();
-  ConvertRecords(InputFile, OutputFile, OutputFileName);
+  if (HasColumns(columns)) {
+    ConvertExportRecords(&export_reader, OutputFile, OutputFileName);
+  } else {
+    ConvertRecords(InputFile, OutputFile, OutputFileName);
+  }
   ConsoleWriteLine(std::to_string(RecordCount), " Records converted");
   CheckIo(kPlaceCountLine);
   CloseInputFile();

@@ -17,8 +17,8 @@ std::string Shown(const ColumnList& list) {
     bool first = true;
     for (const ColumnRef& ref : list.field[field]) {
       text += first ? "" : "+";
-      text += ref.name.empty() ? std::to_string(ref.number)
-                               : "'" + ref.name + "'";
+      text +=
+          ref.name.empty() ? std::to_string(ref.number) : "'" + ref.name + "'";
       first = false;
     }
   }
@@ -57,15 +57,15 @@ TEST(ParseColumnList, ReadsReferencesJoinsAndDefaults) {
 
 TEST(ParseColumnList, RefusesWhatCannotBeMeant) {
   const char* refused[] = {
-      "",          // empty
-      "  ",        // empty
+      "",             // empty
+      "  ",           // empty
       "1,2,3,4,5,6",  // six references
-      "1,,,,,",    // six, the last ones empty
-      ",Name",     // an empty member reference
+      "1,,,,,",       // six, the last ones empty
+      ",Name",        // an empty member reference
       " ,Name",
-      "0",         // the number 0
+      "0",  // the number 0
       "Email,000",
-      "a++b",      // an empty part of a join
+      "a++b",  // an empty part of a join
       "+a",
       "Email,First+",
       "Email,First+ +Last",
@@ -83,7 +83,8 @@ TEST(IsColumnName, AsciiLettersWithoutCaseOtherBytesExactly) {
   EXPECT_FALSE(IsColumnName("Email  Address", "Email Address"));
   EXPECT_FALSE(IsColumnName("Email", "Email Address"));
   EXPECT_TRUE(IsColumnName("Pr\xc3\xa9nom", "PR\xc3\xa9NOM"));
-  EXPECT_FALSE(IsColumnName("PR\xc3\x89NOM", "pr\xc3\xa9nom"));  // É is no ASCII letter
+  EXPECT_FALSE(
+      IsColumnName("PR\xc3\x89NOM", "pr\xc3\xa9nom"));  // É is no ASCII letter
 }
 
 }  // namespace
