@@ -246,21 +246,6 @@ void CloseOutputFile() {
   FlushOutputAndExit(status);
 }
 
-// The columns of the record named in a "No such column" report, as the
-// user would type their names or numbers: 1 "Email", 2 "Name", ...
-std::string ColumnsShown(const ExportStart& start) {
-  if (start.first_line == 0) {
-    return "The input holds no record.";
-  }
-  std::string text =
-      "Columns of line " + std::to_string(start.first_line) + ":  ";
-  for (std::size_t i = 0; i < start.first_cells.size(); ++i) {
-    text += i == 0 ? "" : ", ";
-    text += std::to_string(i + 1) + " \"" + start.first_cells[i] + "\"";
-  }
-  return text;
-}
-
 // Reads an export up to its header; a named column that no header holds
 // stops the run before the output file is looked at.
 void StartExportOrStop() {
@@ -272,7 +257,7 @@ void StartExportOrStop() {
   ConsoleWriteLine("ERROR -- No such column:  ",
                    platform::NameForConsole(start.missing_name));
   CheckIo(kPlaceNoSuchColumn);
-  ConsoleWriteLine(ColumnsShown(start));
+  ConsoleWriteLine(FirstRecordColumns(start));
   CheckIo(kPlaceColumnsShown);
   StopRun(kPlaceNoSuchColumnClose, kBadColumnsStatus);
 }
@@ -339,7 +324,8 @@ void ReadOptions() {
   if (options.check) {
     RefuseInexactArguments(options.first_name);
     RunCheck(std::vector<std::string>(arguments.begin() + options.first_name,
-                                      arguments.end()));
+                                      arguments.end()),
+             columns);
   }
 }
 

@@ -77,7 +77,7 @@ bool NextLine(ExportReader* reader, std::string_view* line) {
 // met so far.
 struct RecordRead {
   ExportReader* reader;
-  ExportRecord* facts;
+  ExportFacts* facts;
   const char* p;  // the rest of the line: [p, end)
   const char* end;
   bool any = false;  // some cell holds more than blanks
@@ -188,7 +188,7 @@ CellSpan EndCell(std::string* cells, std::size_t at) {
 // Reads the cells of the next record: every cell when `keep_all`, else the
 // wanted ones, each at its place in reader->spans. False at the end of the
 // data.
-bool ReadCells(ExportReader* reader, bool keep_all, ExportRecord* facts) {
+bool ReadCells(ExportReader* reader, bool keep_all, ExportFacts* facts) {
   std::string_view line;
   if (!NextLine(reader, &line)) {
     return false;
@@ -344,7 +344,7 @@ bool StartExport(ExportReader* reader, ExportStart* start) {
   if (!reader->columns.named) {
     return true;  // no header: every line is data
   }
-  ExportRecord facts;
+  ExportFacts facts;
   int non_empty = 0;
   while (non_empty < kHeaderSearch && ReadCells(reader, true, &facts)) {
     if (facts.empty) {
@@ -377,22 +377,24 @@ bool StartExport(ExportReader* reader, ExportStart* start) {
 
 bool ReadExportRecord(ExportReader* reader, ExportRecord* record) {
   *record = ExportRecord();
-  if (!ReadCells(reader, false, record)) {
+  ExportFacts& facts = record->facts;
+  if (!ReadCells(reader, false, &facts)) {
     return false;
   }
   std::string_view joined[kExportFields];
   unsigned char blanks[kExportFields];
   JoinFields(reader, joined, blanks);
   std::string_view description = joined[kDescriptionColumn];
-  record->description_size = description.size();
+  facts.description_size = description.size();
+  facts.description_kept = DescriptionCut(description);
   record->field[kDescriptionField] =
-      description.substr(0, DescriptionCut(description));
+      description.substr(0, facts.description_kept);
   record->field[kModeField] = joined[kModeColumn];
   record->field[kFlagDField] = joined[kFlagDColumn];
   record->field[kFlagNField] = joined[kFlagNColumn];
   record->record = RecordFromFields(joined[kMemberColumn], record->field);
-  record->member_blanks = blanks[kMemberColumn];
-  record->description_blanks = blanks[kDescriptionColumn];
+  facts.member_blanks = blanks[kMemberColumn];
+  facts.description_blanks = blanks[kDescriptionColumn];
   return true;
 }
 
@@ -410,4 +412,17 @@ std::size_t DescriptionCut(std::string_view text) {
     --cut;
   }
   return continuation(cut) ? kFieldWindow : cut;
+}
+
+std::string FirstRecordColumns(const ExportStart& start) {
+  if (start.first_line == 0) {
+    return "The input holds no record.";
+  }
+  std::string text =
+      "Columns of line " + std::to_string(start.first_line) + ":  ";
+  for (std::size_t i = 0; i < start.first_cells.size(); ++i) {
+    text += i == 0 ? "" : ", ";
+    text += std::to_string(i + 1) + " \"" + start.first_cells[i] + "\"";
+  }
+  return text;
 }

@@ -20,23 +20,28 @@
 // What became of line ends and TABs inside a cell: each is now one blank.
 enum MadeBlank : unsigned char { kLineEndMadeBlank = 1, kTabMadeBlank = 2 };
 
-// One record of the export and what its reading did. The views lie in the
-// reader and are valid until its next record.
-struct ExportRecord {
-  // Member empty: the record is skipped.
-  MemberRecord record;
-  // The later fields as joined from their columns, before normalisation;
-  // the description after its cut.
-  std::string_view field[kLaterFields];
+// What the reading did to one record of the export.
+struct ExportFacts {
   std::uint64_t line = 0;  // its first line, counted from 1
   // The description's length before the cut; longer than kFieldWindow: cut.
   std::size_t description_size = 0;
+  std::size_t description_kept = 0;      // its length after the cut
   unsigned char member_blanks = 0;       // MadeBlank bits
   unsigned char description_blanks = 0;  // MadeBlank bits
   bool quote_open = false;  // a quote was still open at the end of the data
   bool empty = false;       // no cell holds anything but blanks
   bool dropped_cr = false;  // one of its lines held lone CRs, now dropped
   bool ends_data = false;   // its last line was ended by 0x1A
+};
+
+// One record of the export. The views lie in the reader and are valid until
+// its next record.
+struct ExportRecord {
+  MemberRecord record;  // Member empty: the record is skipped
+  // The later fields as joined from their columns, before normalisation;
+  // the description after its cut.
+  std::string_view field[kLaterFields];
+  ExportFacts facts;
 };
 
 // Where a cell lies in ExportReader::cells, and what became blanks in it.
@@ -87,6 +92,12 @@ bool StartExport(ExportReader* reader, ExportStart* start);
 // Reads the next record into `record`; false when the data holds no more.
 // Each read is followed by the I/O check.
 bool ReadExportRecord(ExportReader* reader, ExportRecord* record);
+
+// The columns of the first non-empty record of an export with no header,
+// as a user would type their numbers or names:
+// "Columns of line 2:  1 "Email address", 2 "Nickname"", or
+// "The input holds no record." when there is none.
+std::string FirstRecordColumns(const ExportStart& start);
 
 // The length of the description `text` after the cut: at most kFieldWindow
 // bytes, moved back to the first byte of a UTF-8 sequence the cut would

@@ -15,12 +15,14 @@ using Strings = std::vector<std::string>;
 // Each record as "LINE:member|description|MODE FLAGS", with its facts after
 // it: +cut N (the description's size before a cut), +blank (MadeBlank bits
 // of member/description), +open (a quote never closed), +empty, +cr, +eod.
-std::string Shown(const ExportRecord& r) {
-  std::string text = std::to_string(r.line) + ":" +
-                     std::string(r.record.Member) + "|" +
-                     std::string(r.record.Description) + "|" + r.record.Mode +
-                     r.record.FlagD + r.record.FlagN;
-  if (r.description_size != r.record.Description.size()) {
+std::string Shown(const ExportRecord& record) {
+  const ExportFacts& r = record.facts;
+  std::string text =
+      std::to_string(r.line) + ":" + std::string(record.record.Member) + "|" +
+      std::string(record.record.Description) + "|" + record.record.Mode +
+      record.record.FlagD + record.record.FlagN;
+  EXPECT_EQ(r.description_kept, record.record.Description.size());
+  if (r.description_size != r.description_kept) {
     text += " +cut " + std::to_string(r.description_size);
   }
   if (r.member_blanks != 0 || r.description_blanks != 0) {
