@@ -22,10 +22,11 @@ int StatusAfter(int status, const ListTally& tally) {
 
 }  // namespace
 
-void RunCheck(const std::vector<std::string>& names, bool all) {
+void RunCheck(const std::vector<std::string>& names, const ColumnList& columns,
+              bool all) {
   int status = 0;
   if (names.empty()) {
-    CheckSettings settings{kStandardInputName, "", all};
+    CheckSettings settings{kStandardInputName, "", all, &columns};
     status = StatusAfter(
         status, CheckList(StandardInput(), settings, StandardOutput()));
   }
@@ -40,7 +41,7 @@ void RunCheck(const std::vector<std::string>& names, bool all) {
     CheckIo(kPlaceOpen);
     OpenTextInput(&list, file);
     std::string shown = platform::NameForConsole(name);
-    CheckSettings settings{shown, shown, all};
+    CheckSettings settings{shown, shown, all, &columns};
     status = StatusAfter(status, CheckList(&list, settings, StandardOutput()));
     RecordFailure(platform::CloseFile(file));
     CheckIo(kPlaceClose);

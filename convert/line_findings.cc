@@ -251,9 +251,11 @@ LineFindings FindLineFindings(const LineCut& cut) {
 
 std::string_view FindingKindName(FindingKind kind) {
   static constexpr std::string_view kNames[kFindingKinds] = {
-      "cause",      "encoding", "not-a-list",   "cr",    "end-of-data",
-      "whole-line", "cut",      "extra-fields", "mode",  "flag",
-      "tab",        "control",  "address",      "quote", "duplicate"};
+      "cause",   "encoding",    "not-a-list", "no-such-column",
+      "cr",      "end-of-data", "open-quote", "skipped",
+      "blanks",  "whole-line",  "cut",        "extra-fields",
+      "mode",    "flag",        "tab",        "control",
+      "address", "quote",       "duplicate"};
   return kNames[static_cast<int>(kind)];
 }
 

@@ -18,8 +18,12 @@ enum class FindingKind : unsigned char {
   kCause,
   kEncoding,
   kNotAList,
+  kNoSuchColumn,
   kCr,
   kDataEnd,
+  kOpenQuote,
+  kSkipped,
+  kBlanks,
   kWholeLine,
   kCut,
   kExtraFields,
@@ -31,7 +35,7 @@ enum class FindingKind : unsigned char {
   kQuote,
   kDuplicate,
 };
-constexpr int kFindingKinds = 15;
+constexpr int kFindingKinds = 19;
 
 // Where a byte was found: in the member, the description, or both.
 enum FoundIn : unsigned char { kInMember = 1, kInDescription = 2 };

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "convert/export_reader.h"
 #include "convert/line_findings.h"
 #include "convert/mail_address.h"
 #include "textio/ascii.h"
@@ -11,28 +12,6 @@ namespace {
 
 // The header, if any, is among the first ten lines that give a member.
 constexpr std::size_t kHeaderWithin = 10;
-
-// The separator a spreadsheet used: the one of comma, semicolon and TAB
-// that occurs most often outside double quotes in `line` (the earlier in
-// that order on a tie); 0 when it holds none.
-char SeparatorOf(std::string_view line) {
-  std::size_t counts[3] = {0, 0, 0};
-  bool quoted = false;
-  for (char c : line) {
-    quoted ^= c == '"';
-    if (!quoted) {
-      counts[0] += c == ',';
-      counts[1] += c == ';';
-      counts[2] += c == '\t';
-    }
-  }
-  const char separators[3] = {',', ';', '\t'};
-  int best = 0;
-  for (int i = 1; i < 3; ++i) {
-    best = counts[i] > counts[best] ? i : best;
-  }
-  return counts[best] == 0 ? 0 : separators[best];
-}
 
 bool IsCellBlank(char c, char separator) {
   return c == ' ' || (c == '\t' && separator != '\t');

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "convert/export_reader.h"
 #include "convert/list_causes.h"
 #include "convert/list_writer.h"
 #include "convert/member_index.h"
@@ -37,6 +38,10 @@ struct Report {
   TextOutput* out;
   std::vector<HeldFinding> held;
 };
+
+bool IsExport(const CheckSettings& settings) {
+  return settings.columns != nullptr && HasColumns(*settings.columns);
+}
 
 // Counts a finding of `kind` on `line`; returns where its text goes, or
 // null when it will not be printed, so that no text is built for it.
@@ -124,6 +129,19 @@ struct ListState {
   ListShape shape;
 };
 
+void CheckDuplicate(std::string_view member, std::uint64_t number,
+                    ListState* state, Report* report) {
+  std::uint64_t earlier = EarlierLine(&state->seen, member, number);
+  if (earlier != 0) {
+    if (std::string* text = Hold(report, number, FindingKind::kDuplicate)) {
+      *text = "the member ";
+      AppendShownValue(member, text);
+      *text += " is the member of line " + std::to_string(earlier) +
+               " too, letter case aside";
+    }
+  }
+}
+
 void CheckMember(std::string_view line, const LineCut& cut, ListState* state,
                  Report* report) {
   std::uint64_t number = report->tally->lines;
@@ -136,15 +154,7 @@ void CheckMember(std::string_view line, const LineCut& cut, ListState* state,
       AppendFindingText(finding, text);
     }
   }
-  std::uint64_t earlier = EarlierLine(&state->seen, member, number);
-  if (earlier != 0) {
-    if (std::string* text = Hold(report, number, FindingKind::kDuplicate)) {
-      *text = "the member ";
-      AppendShownValue(member, text);
-      *text += " is the member of line " + std::to_string(earlier) +
-               " too, letter case aside";
-    }
-  }
+  CheckDuplicate(member, number, state, report);
 }
 
 // One line: its findings in the order of the kinds, the reader's first.
@@ -176,6 +186,177 @@ void CheckLine(TextInput* in, std::string_view line, ListState* state,
   }
 }
 
+// The findings of an export's record that its columns leave possible: the
+// mode, the flags, a control byte and the address. The others speak of
+// commas, quotes and TABs the export reader has already dealt with.
+bool IsExportKind(FindingKind kind) {
+  return kind == FindingKind::kMode || kind == FindingKind::kFlag ||
+         kind == FindingKind::kControl || kind == FindingKind::kAddress;
+}
+
+// "line ends", "TABs" or both, from MadeBlank bits.
+std::string_view BlanksMade(unsigned char made) {
+  return made == (kLineEndMadeBlank | kTabMadeBlank) ? "line ends and TABs"
+         : made == kLineEndMadeBlank                 ? "line ends"
+                                                     : "TABs";
+}
+
+void CheckBlanks(unsigned char made, std::string_view holder,
+                 std::string_view value, std::uint64_t number, Report* report) {
+  if (made == 0) {
+    return;
+  }
+  if (std::string* text = Hold(report, number, FindingKind::kBlanks)) {
+    *text += BlanksMade(made);
+    *text += " inside the ";
+    *text += holder;
+    *text += " became blanks: ";
+    AppendShownValue(value, text);
+  }
+}
+
+// What the export reader did to a record, in the order of the kinds.
+void CheckExportFacts(const ExportRecord& record, Report* report) {
+  const ExportFacts& facts = record.facts;
+  std::uint64_t number = facts.line;
+  std::string_view member = record.record.Member;
+  std::string_view description = record.record.Description;
+  if (facts.quote_open) {
+    if (std::string* text = Hold(report, number, FindingKind::kOpenQuote)) {
+      *text =
+          "a double quote in this record is never closed: its cell runs "
+          "to the end of the data (the member ";
+      AppendShownValue(member, text);
+      *text += ")";
+    }
+  }
+  if (member.empty()) {
+    if (!facts.empty) {
+      if (std::string* text = Hold(report, number, FindingKind::kSkipped)) {
+        *text =
+            "the member column is empty: the record is skipped (its "
+            "description ";
+        AppendShownValue(description, text);
+        *text += ")";
+      }
+    }
+    return;
+  }
+  CheckBlanks(facts.member_blanks, "member", member, number, report);
+  CheckBlanks(facts.description_blanks, "description", description, number,
+              report);
+  if (facts.description_kept != facts.description_size) {
+    if (std::string* text = Hold(report, number, FindingKind::kCut)) {
+      *text = "the description ";
+      AppendShownValue(description, text);
+      *text += " is " + std::to_string(facts.description_size) +
+               " bytes long: it is cut to its first " +
+               std::to_string(facts.description_kept);
+    }
+  }
+}
+
+void CheckExportRecord(TextInput* in, const ExportRecord& record,
+                       ListState* state, Report* report) {
+  const ExportFacts& facts = record.facts;
+  std::uint64_t number = facts.line;
+  std::string_view member = record.record.Member;
+  if (facts.dropped_cr) {
+    if (std::string* text = Hold(report, number, FindingKind::kCr)) {
+      *text =
+          "carriage returns without a line feed were dropped from the "
+          "record of the member ";
+      AppendShownValue(member, text);
+    }
+  }
+  std::size_t after_reader = report->held.size();
+  if (!member.empty()) {
+    ++report->tally->members;
+  } else if (facts.empty) {
+    ++report->tally->empty;
+  }
+  CheckExportFacts(record, report);
+  if (!member.empty()) {
+    LineFindings findings =
+        FindLineFindings(CutFromFields(member, record.field));
+    for (int i = 0; i < findings.count; ++i) {
+      const LineFinding& finding = findings.items[i];
+      if (!IsExportKind(finding.kind)) {
+        continue;
+      }
+      if (std::string* text = Hold(report, number, finding.kind)) {
+        AppendFindingText(finding, text);
+      }
+    }
+    CheckDuplicate(member, number, state, report);
+  }
+  if (facts.ends_data) {
+    std::size_t before = report->held.size();
+    CheckRestOfData(in, report, number);
+    std::rotate(report->held.begin() + after_reader,
+                report->held.begin() + before, report->held.end());
+  }
+}
+
+// An export with no header that holds every named column, which the
+// conversion refuses; the list is not examined further.
+void CheckNoSuchColumn(const ExportStart& start, Report* report) {
+  std::string* text = Hold(report, start.first_line != 0 ? start.first_line : 1,
+                           FindingKind::kNoSuchColumn);
+  *text = "no record among the first ten holds the column ";
+  AppendShownValue(start.missing_name, text);
+  *text += ": the conversion refuses the list. ";
+  *text += FirstRecordColumns(start);
+}
+
+// The records of an export, read as the conversion reads them.
+void CheckExport(TextInput* in, const ColumnList& columns, Report* report) {
+  ExportReader reader;
+  OpenExportReader(&reader, in, columns);
+  ExportStart start;
+  in->ended_at_end_of_data = false;
+  if (!StartExport(&reader, &start)) {
+    report->tally->lines = reader.lines;
+    CheckNoSuchColumn(start, report);
+    return;
+  }
+  for (std::uint64_t line : start.skipped_lines) {
+    if (std::string* text = Hold(report, line, FindingKind::kSkipped)) {
+      *text = "the record stands before the header (line " +
+              std::to_string(start.header_line) + "): it is skipped";
+    }
+  }
+  auto state = std::make_unique<ListState>();
+  ExportRecord record;
+  while (ReadExportRecord(&reader, &record)) {
+    CheckExportRecord(in, record, state.get(), report);
+  }
+  report->tally->lines = reader.lines;
+  if (!in->ended_at_end_of_data && PeekTextInput(in, 1) == "\x1a") {
+    CheckRestOfData(in, report, reader.lines + 1);
+  }
+}
+
+// The lines of a member list, and then the causes found in it.
+void CheckMemberList(TextInput* in, Report* report, ListCauses* causes) {
+  auto state = std::make_unique<ListState>();
+  StartList(in);
+  in->ended_at_end_of_data = false;
+  std::string_view line;
+  while (NextListLine(in, &line)) {
+    CheckLine(in, line, state.get(), report);
+  }
+  // A 0x1A right after a line end stands on a line of its own.
+  if (!in->ended_at_end_of_data && PeekTextInput(in, 1) == "\x1a") {
+    CheckRestOfData(in, report, report->tally->lines + 1);
+  }
+  *causes = FindListCauses(state->shape, report->settings->file);
+  ListTally* tally = report->tally;
+  tally->of_kind[static_cast<int>(FindingKind::kCause)] +=
+      causes->causes.size();
+  tally->findings += causes->causes.size();
+}
+
 void WriteMoreLines(Report* report, std::uint64_t limit) {
   for (int kind = 0; kind < kFindingKinds; ++kind) {
     std::uint64_t count = report->tally->of_kind[kind];
@@ -197,7 +378,9 @@ void WriteSummary(Report* report) {
   std::string text(report->settings->name);
   text += ": " + std::to_string(tally.lines) + " lines, " +
           std::to_string(tally.members) + " members, " +
-          std::to_string(tally.empty) + " empty lines skipped, " +
+          std::to_string(tally.empty) +
+          (IsExport(*report->settings) ? " empty records skipped, "
+                                       : " empty lines skipped, ") +
           std::to_string(tally.findings) + " findings";
   int kinds[kFindingKinds];
   for (int kind = 0; kind < kFindingKinds; ++kind) {
@@ -243,22 +426,12 @@ ListTally CheckList(TextInput* in, const CheckSettings& settings,
   ListTally tally;
   Report report{&settings, &tally, out, {}};
   ListCauses causes;
-  if (!CheckListStart(in, &report)) {
-    auto state = std::make_unique<ListState>();
-    StartList(in);
-    in->ended_at_end_of_data = false;
-    std::string_view line;
-    while (NextListLine(in, &line)) {
-      CheckLine(in, line, state.get(), &report);
-    }
-    // A 0x1A right after a line end stands on a line of its own.
-    if (!in->ended_at_end_of_data && PeekTextInput(in, 1) == "\x1a") {
-      CheckRestOfData(in, &report, tally.lines + 1);
-    }
-    causes = FindListCauses(state->shape, settings.file);
-    tally.of_kind[static_cast<int>(FindingKind::kCause)] +=
-        causes.causes.size();
-    tally.findings += causes.causes.size();
+  if (CheckListStart(in, &report)) {
+    // refused: not examined further
+  } else if (IsExport(settings)) {
+    CheckExport(in, *settings.columns, &report);
+  } else {
+    CheckMemberList(in, &report, &causes);
   }
   WriteFindings(&report, causes);
   WriteSummary(&report);

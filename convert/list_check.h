@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "convert/column_list.h"
 #include "convert/line_findings.h"
 #include "textio/text_input.h"
 #include "textio/text_output.h"
@@ -34,12 +35,18 @@ struct CheckSettings {
   std::string_view file;  // the list as a command names it; empty: standard
                           // input
   bool all = false;       // every finding printed
+  // The columns of --columns: the list is an export read by them. Null, or
+  // none (HasColumns), for a member list.
+  const ColumnList* columns = nullptr;
 };
 
 // Checks the list read from `in` and writes to `out`: the findings, one
 // "NAME:LINE: KIND: TEXT" each, then "NAME: L lines, M members, E empty
-// lines skipped, F findings (N KIND, ...)", each with CR LF. Every read and
-// write is followed by the I/O check.
+// lines skipped, F findings (N KIND, ...)", each with CR LF. An export is
+// read by its columns, each finding at the first line of its record, and
+// its summary says "empty records skipped"; its shape is what the columns
+// say, so it has no causes. Every read and write is followed by the I/O
+// check.
 ListTally CheckList(TextInput* in, const CheckSettings& settings,
                     TextOutput* out);
 

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "convert/column_list.h"
 #include "tests/support/cut_reads.h"
 #include "tests/support/test_file.h"
 #include "textio/io_check.h"
@@ -15,7 +16,12 @@ namespace {
 // The output of checking `bytes` as the list "L", read with reads of
 // `read_size` bytes (0: uncut).
 std::string Check(const std::string& bytes, ListTally* tally = nullptr,
-                  std::size_t read_size = 0, bool all = false) {
+                  std::size_t read_size = 0, bool all = false,
+                  const char* columns = nullptr) {
+  ColumnList list;
+  if (columns != nullptr) {
+    EXPECT_TRUE(ParseColumnList(columns, &list));
+  }
   int fd = OpenInputCutTo(bytes, read_size);
   TextInput in;
   OpenTextInput(&in, fd);
@@ -24,7 +30,8 @@ std::string Check(const std::string& bytes, ListTally* tally = nullptr,
   EXPECT_EQ(platform::CreateForWriting(out_file.name(), &out_handle), 0);
   TextOutput out;
   OpenTextOutput(&out, out_handle, platform::FileKind::kDisk);
-  ListTally figures = CheckList(&in, CheckSettings{"L", "L.csv", all}, &out);
+  ListTally figures =
+      CheckList(&in, CheckSettings{"L", "L.csv", all, &list}, &out);
   FlushTextOutput(&out);
   platform::CloseFile(out_handle);
   CloseCutInput(fd);
@@ -320,6 +327,53 @@ TEST(CheckList, SummaryCountsLinesMembersAndEmptyLines) {
   EXPECT_EQ(Check(""),
             "L: 0 lines, 0 members, 0 empty lines skipped, 0 "
             "findings\r\n");
+}
+
+// An export: each finding at the first line of its record, what the reader
+// did before the mode and flag findings; title lines, records without a
+// member and empty records skipped; the figures the same however the reads
+// come. Its shape is what its columns say: no causes.
+TEST(CheckList, ExportFindingsAtTheFirstLineOfTheirRecord) {
+  std::string export_bytes =
+      "Members of the group\n"
+      "\"Email\",\"First\",\"Last\",\"Mode\"\n"
+      "a@x.org,\"Anna\",\"Berg\tJr\",q\n"
+      "\n"
+      ",Nobody,,\n"
+      "b@x.org,\"Two\r\nlines\",\"" +
+      std::string(260, 'l') +
+      "\",d\r\n"
+      "A@X.org,\"open\n";
+  for (std::size_t read_size : {0, 1, 7}) {
+    ListTally tally;
+    EXPECT_EQ(
+        Check(export_bytes, &tally, read_size, false, "Email,First+Last,Mode"),
+        "L:1: skipped: the record stands before the header (line 2): it is "
+        "skipped\r\n"
+        "L:3: blanks: TABs inside the description became blanks: \"Anna "
+        "Berg Jr\"\r\n"
+        "L:3: mode: the mode field \"q\" gives no mode: the mode is A\r\n"
+        "L:5: skipped: the member column is empty: the record is skipped "
+        "(its description \"Nobody\")\r\n"
+        "L:6: blanks: line ends inside the description became blanks: \"Two "
+        "lines llllllllllllllllllllllllllllll\"...\r\n"
+        "L:6: cut: the description \"Two lines "
+        "llllllllllllllllllllllllllllll\"... is 270 bytes long: it is cut "
+        "to its first 255\r\n"
+        "L:8: open-quote: a double quote in this record is never closed: its "
+        "cell runs to the end of the data (the member \"A@X.org\")\r\n"
+        "L:8: duplicate: the member \"A@X.org\" is the member of line 3 too, "
+        "letter case aside\r\n"
+        "L: 8 lines, 3 members, 1 empty records skipped, 8 findings (2 "
+        "skipped, 2 blanks, 1 open-quote, 1 cut, 1 mode, 1 duplicate)\r\n")
+        << read_size;
+  }
+  EXPECT_EQ(Check("Name\nAnn\n", nullptr, 0, false, "Email"),
+            "L:1: no-such-column: no record among the first ten holds the "
+            "column \"Email\": the conversion refuses the list. Columns of "
+            "line 1:  1 \"Name\"\r\n"
+            "L: 2 lines, 0 members, 0 empty records skipped, 1 findings (1 "
+            "no-such-column)\r\n");
 }
 
 }  // namespace

@@ -50,6 +50,17 @@ std::string_view Span(const char* from, const char* to) {
   return std::string_view(from, static_cast<std::size_t>(to - from));
 }
 
+// The description as it stands; the mode and the flags from the first
+// characters of their fields, and what that made of them.
+void NormaliseFields(LineCut* cut) {
+  cut->record.Description = cut->field[kDescriptionField];
+  CutMode(cut->field[kModeField], cut);
+  cut->record.FlagD =
+      CutFlag(cut->field[kFlagDField], &cut->flag_unclear[0]) ? 'D' : '-';
+  cut->record.FlagN =
+      CutFlag(cut->field[kFlagNField], &cut->flag_unclear[1]) ? 'N' : '-';
+}
+
 }  // namespace
 
 LineCut CutMemberLine(std::string_view line) {
@@ -87,13 +98,24 @@ LineCut CutMemberLine(std::string_view line) {
       cut.ignored = static_cast<std::size_t>(end - p);
     }
   }
-  cut.record.Description = cut.field[kDescriptionField];
-  CutMode(cut.field[kModeField], &cut);
-  cut.record.FlagD =
-      CutFlag(cut.field[kFlagDField], &cut.flag_unclear[0]) ? 'D' : '-';
-  cut.record.FlagN =
-      CutFlag(cut.field[kFlagNField], &cut.flag_unclear[1]) ? 'N' : '-';
+  NormaliseFields(&cut);
   return cut;
+}
+
+LineCut CutFromFields(std::string_view member,
+                      const std::string_view (&field)[kLaterFields]) {
+  LineCut cut;
+  cut.record.Member = member;
+  for (int i = 0; i < kLaterFields; ++i) {
+    cut.field[i] = field[i];
+  }
+  NormaliseFields(&cut);
+  return cut;
+}
+
+MemberRecord RecordFromFields(std::string_view member,
+                              const std::string_view (&field)[kLaterFields]) {
+  return CutFromFields(member, field).record;
 }
 
 MemberRecord ParseMemberLine(std::string_view line) {

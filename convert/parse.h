@@ -52,6 +52,18 @@ struct LineCut {
 // Cuts `line` (without its line end).
 LineCut CutMemberLine(std::string_view line);
 
+// The cut of a record whose fields were taken otherwise (from the columns
+// of an export): the record of `member` and the later fields, and what the
+// mode and flags made of them; nothing was left out.
+LineCut CutFromFields(std::string_view member,
+                      const std::string_view (&field)[kLaterFields]);
+
+// The record of `member` and the later fields as taken: the description as
+// it stands, the mode and the flags by their first characters (a mode not
+// one of A, D, N, V, X in either case is A; a flag is set by Y or y).
+MemberRecord RecordFromFields(std::string_view member,
+                              const std::string_view (&field)[kLaterFields]);
+
 // The record for `line`: CutMemberLine(line).record.
 MemberRecord ParseMemberLine(std::string_view line);
 
