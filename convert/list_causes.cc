@@ -27,9 +27,10 @@ std::string Trimmed(std::string cell, char separator) {
 // The cells of `line` as a spreadsheet writes them: a cell that begins with
 // a double quote runs to the next one that is not doubled, "" standing for
 // one quote, separators inside it included; blanks around a cell go.
-// `quoted_separator` tells whether a quoted cell held the separator.
+// `quoted_separator` is set to the first quoted cell, quotes included, that
+// held the separator.
 std::vector<std::string> CellsOf(std::string_view line, char separator,
-                                 bool* quoted_separator) {
+                                 std::string_view* quoted_separator) {
   std::vector<std::string> cells;
   std::size_t i = 0;
   std::size_t n = line.size();
@@ -39,6 +40,8 @@ std::vector<std::string> CellsOf(std::string_view line, char separator,
     }
     std::string cell;
     if (i < n && line[i] == '"') {
+      std::size_t open = i;
+      bool holds_separator = false;
       for (++i; i < n; ++i) {
         if (line[i] == '"') {
           if (i + 1 < n && line[i + 1] == '"') {
@@ -49,8 +52,11 @@ std::vector<std::string> CellsOf(std::string_view line, char separator,
           ++i;
           break;
         }
-        *quoted_separator |= line[i] == separator;
+        holds_separator |= line[i] == separator;
         cell += line[i];
+      }
+      if (holds_separator && quoted_separator->empty()) {
+        *quoted_separator = line.substr(open, i - open);
       }
     }
     while (i < n && line[i] != separator) {
@@ -70,12 +76,13 @@ struct Row {
   std::vector<std::string> cells;
 };
 
-bool HasAddress(const Row& row) {
-  return std::any_of(
-      row.cells.begin(), row.cells.end(),
-      [](const std::string& cell) { return IsMailAddress(cell); });
+// A header names columns: no cell of it holds an @.
+bool HoldsAt(const Row& row) {
+  return std::any_of(row.cells.begin(), row.cells.end(),
+                     [](const std::string& cell) {
+                       return cell.find('@') != std::string::npos;
+                     });
 }
-
 bool AddressIn(const Row& row, std::size_t column) {
   return column < row.cells.size() && IsMailAddress(row.cells[column]);
 }
@@ -246,8 +253,8 @@ std::string WhatToDo(Finder* finder) {
 
 // A first line that names columns, with the lines before it: true when
 // found. The header is the line right before the first that has an address
-// where most lines have theirs, among the first ten, with no address of its
-// own and as many cells as that line.
+// where most lines have theirs, among the first ten, with no @ in it and as
+// many cells as that line.
 bool FindHeader(Finder* finder, std::size_t address) {
   const std::vector<Row>& rows = finder->rows;
   std::size_t first = 0;
@@ -258,7 +265,7 @@ bool FindHeader(Finder* finder, std::size_t address) {
     return false;
   }
   const Row& header = rows[first - 1];
-  if (HasAddress(header) || header.cells.size() != rows[first].cells.size()) {
+  if (HoldsAt(header) || header.cells.size() != rows[first].cells.size()) {
     return false;
   }
   std::size_t with_address = 0;
@@ -281,9 +288,13 @@ bool FindHeader(Finder* finder, std::size_t address) {
                                         " to " +
                                         std::to_string(rows[first - 2].number);
     text += " (" + Shown(rows[0].text) +
-            ") stand before the header: the conversion makes each a member";
+            (first == 2 ? ") stands before the header: the conversion makes "
+                          "it a member"
+                        : ") stand before the header: the conversion makes "
+                          "each a member");
     if (!finder->command.empty()) {
-      text += "; the --columns command below skips them";
+      text += first == 2 ? "; the --columns command below skips it"
+                         : "; the --columns command below skips them";
     }
     AddCause(finder, rows[0].number, std::move(text));
   }
@@ -320,17 +331,25 @@ void FindShapeCauses(Finder* finder) {
   const ListShape& shape = *finder->shape;
   char separator = shape.separator == 0 ? ',' : shape.separator;
   for (const SampleLine& line : shape.sample) {
-    bool quoted = false;
+    std::string_view quoted;
     finder->rows.push_back(
         {line.number, line.text, CellsOf(line.text, separator, &quoted)});
   }
   std::size_t address = 0;
   bool has_column = AddressColumn(finder->rows, &address);
   bool header = has_column && FindHeader(finder, address);
-  bool misread = separator != ',' || shape.quoted.count != 0 ||
-                 (has_column && address != 0);
+  // Addresses in another column than the first tell an export only when
+  // they stand on most lines, and on more than one.
+  std::size_t in_column = 0;
+  for (const Row& row : finder->rows) {
+    in_column += has_column && AddressIn(row, address);
+  }
+  bool other_column = has_column && address != 0 && in_column >= 2 &&
+                      in_column * 2 >= finder->rows.size();
+  bool misread =
+      separator != ',' || shape.quoted.count != 0 || other_column;
   finder->result.throughout =
-      header || separator != ',' || (has_column && address != 0) ||
+      header || separator != ',' || other_column ||
       (shape.quoted.count != 0 && shape.quoted.count * 2 >= shape.lines);
   if (!header && has_column && misread) {
     NumberCommand(finder, address);
@@ -361,7 +380,7 @@ void FindShapeCauses(Finder* finder) {
                  "): the conversion keeps the quotes and splits the cell" +
                  WhatToDo(finder));
   }
-  if (!header && has_column && address != 0) {
+  if (!header && other_column) {
     const Row* first = &finder->rows.front();
     for (const Row& row : finder->rows) {
       if (AddressIn(row, address)) {
@@ -405,10 +424,10 @@ void NoteListLine(ListShape* shape, std::uint64_t number, std::string_view line,
     }
   }
   if (shape->separator != 0 && std::memchr(line.data(), '"', line.size())) {
-    bool quoted = false;
+    std::string_view quoted;
     CellsOf(line, shape->separator, &quoted);
-    if (quoted) {
-      note(&shape->quoted, line);
+    if (!quoted.empty()) {
+      note(&shape->quoted, quoted);
     }
   }
 }

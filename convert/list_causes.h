@@ -33,6 +33,7 @@ struct ListShape {
   std::uint64_t lines = 0;  // lines noted
   std::vector<SampleLine> sample;
   Occurrence quoted;        // lines with a quoted cell holding the separator
+                            // (the value: that cell)
   Occurrence name_address;  // members written as Name <address>
   Occurrence comment;       // lines that begin with #
 };

@@ -186,6 +186,322 @@ class Memory(RostrixTest):
         self.assertLessEqual(peak_kib, 64 * 1024)
 
 
+def csv_row(cells, quote_all=False):
+    """A row as a spreadsheet writes it: a cell in double quotes when it
+    holds a comma or a quote, or always."""
+    def cell(text):
+        if quote_all or "," in text or '"' in text:
+            return '"' + text.replace('"', '""') + '"'
+        return text
+    return ",".join(cell(c) for c in cells)
+
+
+PEOPLE = [("Anna", "Berg"), ("Piet", "Dubois"), ("Eva", "Novak"),
+          ("Rosa", "Vasquez"), ("Li", "Xu"), ("Jan", "de Vries"),
+          ("Mia", "Nash"), ("Omar", "Haddad"), ("Sara", "Lind"),
+          ("Tom", "Irwin"), ("Ida", "Moore"), ("Kai", "Owens")]
+
+
+def address(first, last):
+    return "%s.%s@example.org" % (first.lower(), last.lower().replace(" ", ""))
+
+
+def audience_export():
+    """A mail-marketing audience export: a header, the surname third."""
+    rows = [["Email Address", "First Name", "Last Name", "Address",
+             "Phone Number", "MEMBER_RATING", "OPTIN_TIME", "TAGS"]]
+    for i, (first, last) in enumerate(PEOPLE):
+        rows.append([address(first, last), first, last,
+                     "12 Rue Haute, Lyon" if i % 4 == 1 else "", "",
+                     str(i % 5), "2024-01-%02d 10:00:00" % (i + 1),
+                     "vip,2024" if i % 3 == 0 else ""])
+    return "".join(csv_row(r) + "\r\n" for r in rows).encode()
+
+
+def groups_export():
+    """A groups service's member export: a title line, then the header."""
+    lines = ["Members for group team@example.org",
+             "Email address,Nickname,Group status,Email status,Join year"]
+    lines += ["%s,%s,member,ok,20%02d" % (address(f, l), f, 10 + i)
+              for i, (f, l) in enumerate(PEOPLE)]
+    return ("\n".join(lines) + "\n").encode()
+
+
+def contacts_export():
+    """An address book's contacts: every cell quoted, the address in
+    column 15."""
+    header = ["First Name", "Middle Name", "Last Name", "Title", "Suffix",
+              "Initials", "Web Page", "Gender", "Birthday", "Anniversary",
+              "Location", "Language", "Internet Free Busy", "Notes",
+              "E-mail Address", "E-mail 2 Address", "Mobile Phone"]
+    rows = [header]
+    for i, (first, last) in enumerate(PEOPLE):
+        rows.append([first, "", last, "Dr." if i == 2 else "", "",
+                     first[0] + last[0], "", "", "", "", "", "", "",
+                     "likes tea, and cake" if i % 2 else "",
+                     address(first, last), "", "+46 70 %03d" % i])
+    return "".join(csv_row(r, quote_all=True) + "\r\n"
+                   for r in rows).encode()
+
+
+def semicolon_spreadsheet():
+    """A spreadsheet saved where the decimal sign is a comma."""
+    lines = ["Name;E-mail;Amount"]
+    lines += ["%s, %s;%s;%d,50" % (l, f, address(f, l), i)
+              for i, (f, l) in enumerate(PEOPLE)]
+    return ("\r\n".join(lines) + "\r\n").encode()
+
+
+def name_address_lines():
+    lines = ["%s %s <%s>" % (f, l, address(f, l)) for f, l in PEOPLE[:6]]
+    lines += ["%s,%s %s" % (address(f, l), f, l) for f, l in PEOPLE[6:]]
+    return ("\n".join(lines) + "\n").encode()
+
+
+def quoted_list():
+    """A member list whose every cell is quoted, without a header."""
+    return "".join(
+        csv_row([address(f, l), "%s, %s" % (l, f), "D" if i % 2 else "A",
+                 "yes", "no"], quote_all=True) + "\n"
+        for i, (f, l) in enumerate(PEOPLE)).encode()
+
+
+def commented_list():
+    return ("# exported 2026-01-01 by the office\n" +
+            "".join("%s,%s\n" % (address(f, l), f) for f, l in PEOPLE[:4]) +
+            "# the board\n" +
+            "".join("%s,%s\n" % (address(f, l), f)
+                    for f, l in PEOPLE[4:])).encode()
+
+
+def id_first_export():
+    """A subscriber export whose first column is an id, without a header."""
+    return "".join("%d,%s,%s %s\n" % (1001 + i, address(f, l), f, l)
+                   for i, (f, l) in enumerate(PEOPLE)).encode()
+
+
+MAIL_ADDRESS = re.compile(rb"^[^@\s<>\",;]+@[^@\s<>\",;]+\.[^@\s<>\",;]+$")
+
+
+class Causes(RostrixTest):
+    """What makes a whole list read wrongly is named once, before the
+    findings of its lines, with what to do; the output fits one screen."""
+
+    CASES = [
+        # file, its bytes, the cause lines that open the check's output
+        ("audience.csv", audience_export(), [
+            b'audience.csv:1: cause: line 1 names columns ("Email Address,'
+            b'First Name,Last Name,Addre"...): it is a header, not a member, '
+            b'and the addresses stand in column 1 ("Email Address"): convert '
+            b'it with: rostrix --columns="Email Address,First Name+Last Name" '
+            b'audience.csv audience.zkt',
+            b'audience.csv:2: cause: 6 lines hold cells in double quotes with '
+            b'a comma inside (first "\\"vip,2024\\""): the conversion keeps '
+            b'the quotes and splits the cell; the --columns command above '
+            b'reads it']),
+        ("groups.csv", groups_export(), [
+            b'groups.csv:1: cause: line 1 ("Members for group team@example.'
+            b'org") stands before the header: the conversion makes it a '
+            b'member; the --columns command below skips it',
+            b'groups.csv:2: cause: line 2 names columns ("Email address,'
+            b'Nickname,Group status,Emai"...): it is a header, not a member, '
+            b'and the addresses stand in column 1 ("Email address"): convert '
+            b'it with: rostrix --columns="Email address,Nickname" groups.csv '
+            b'groups.zkt']),
+        ("contacts.csv", contacts_export(), [
+            b'contacts.csv:1: cause: line 1 names columns ("\\"First Name\\",'
+            b'\\"Middle Name\\",\\"Last Name\\",\\""...): it is a header, not a '
+            b'member, and the addresses stand in column 15 ("E-mail '
+            b'Address"): convert it with: rostrix --columns="E-mail Address,'
+            b'First Name+Last Name" contacts.csv contacts.zkt',
+            b'contacts.csv:3: cause: 6 lines hold cells in double quotes with '
+            b'a comma inside (first "\\"likes tea, and cake\\""): the '
+            b'conversion keeps the quotes and splits the cell; the --columns '
+            b'command above reads it']),
+        ("semicolons.csv", semicolon_spreadsheet(), [
+            b'semicolons.csv:1: cause: line 1 names columns ("Name;E-mail;'
+            b'Amount"): it is a header, not a member, and the addresses stand '
+            b'in column 2 ("E-mail"): convert it with: rostrix --columns='
+            b'"E-mail,Name" semicolons.csv semicolons.zkt',
+            b'semicolons.csv:1: cause: the cells are separated by semicolons '
+            b'("Name;E-mail;Amount"): the conversion separates fields at '
+            b'commas only; the --columns command above reads it']),
+        ("named.csv", name_address_lines(), [
+            b'named.csv:1: cause: 6 members are written as Name <address> '
+            b'(first "Anna Berg <anna.berg@example.org>"): write the address '
+            b'alone as the member, and the name as the description']),
+        ("quoted.csv", quoted_list(), [
+            b'quoted.csv:1: cause: 12 lines hold cells in double quotes with '
+            b'a comma inside (first "\\"Berg, Anna\\""): the conversion keeps '
+            b'the quotes and splits the cell: '
+            b'convert it with: rostrix --columns=1,2,3,4,5 quoted.csv '
+            b'quoted.zkt']),
+        ("commented.csv", commented_list(), [
+            b'commented.csv:1: cause: 2 lines begin with # (first "# exported '
+            b'2026-01-01 by the office"): the conversion makes each a member: '
+            b'delete them']),
+        ("ids.csv", id_first_export(), [
+            b'ids.csv:1: cause: the addresses stand in column 2, not the first '
+            b'("1001,anna.berg@example.org,Anna Berg"): the conversion makes '
+            b'the first column the member: convert it with: rostrix '
+            b'--columns=2 ids.csv ids.zkt']),
+    ]
+
+    def test_each_cause_once_first_and_on_one_screen(self):
+        for name, data, causes in self.CASES:
+            with self.subTest(name=name):
+                self.write(name, data)
+                result = self.run_rostrix("--check", name)
+                lines = result.out.split(b"\r\n")
+                self.assertEqual(lines.pop(), b"")
+                self.assertEqual(lines[:len(causes)], causes)
+                rest = lines[len(causes):]
+                self.assertFalse([l for l in rest if b": cause: " in l])
+                self.assertLessEqual(len(lines), 40)
+                self.assertEqual(result.status, 1)
+
+    def test_the_printed_command_run_as_printed_converts_to_addresses(self):
+        for name, data, causes in self.CASES:
+            command = re.search(rb"convert it with: rostrix (.*)$",
+                                b"\n".join(causes))
+            if not command:
+                continue
+            with self.subTest(name=name):
+                self.write(name, data)
+                output = re.search(rb"(\S+\.zkt)$", command.group(1)).group(1)
+                run = self.run_shell('"$@" ' + command.group(1).decode())
+                self.assertEqual(run.returncode, 0, run.stdout)
+                self.assertEqual(run.stdout, b"\r\n" + counted(len(PEOPLE)))
+                lines = self.read(output.decode()).split(b"\r\n")
+                self.assertEqual(lines.pop(), b"")
+                members = [line.split(b"\t")[1] for line in lines[1:]]
+                self.assertEqual(len(members), len(PEOPLE))
+                for member in members:
+                    self.assertRegex(member, MAIL_ADDRESS)
+
+
+class Kinds(RostrixTest):
+    """Each kind of finding, as printed, with the value it is about."""
+
+    def test_each_kind_shows_its_value(self):
+        long_description = b"note " * 60
+        cases = [
+            # the list, the finding lines after "in.csv:"
+            (b"a,b@x.org\nc@x.org\n", [
+                b'1: whole-line: the first comma is character 2, so the '
+                b'whole line "a,b@x.org", commas included, is the member',
+                b'1: address: the member "a,b@x.org" is not a mail address: '
+                b'it holds a comma']),
+            (b"m@x.org," + long_description + b",D\n", [
+                b'1: cut: the description field "note note note note note '
+                b'note note note "... has no comma in its 255 characters: '
+                b'the 47 characters after them are ignored: "note note note '
+                b'note note note note note "...']),
+            (b"m@x.org,M,d,y,n,moderator,since 2019\n", [
+                b'1: extra-fields: the fields after the fifth are ignored: '
+                b'"moderator,since 2019"']),
+            (b"m@x.org,M,z\nn@x.org,N,Dubois\no@x.org,O,Digest\n", [
+                b'1: mode: the mode field "z" gives no mode: the mode is A',
+                b'2: mode: the mode field "Dubois" is a word, not a mode: its '
+                b'first letter makes the mode D']),
+            (b"m@x.org,M,d,true,1\n", [
+                b'1: flag: the flag D field "true" begins with neither y nor '
+                b'n: it counts as no',
+                b'1: flag: the flag N field "1" begins with neither y nor n: '
+                b'it counts as no']),
+            (b"m@x.org,M\tN\n", [
+                b'1: tab: the description "M\\x09N" holds a TAB: the member '
+                b'line gets more than eight columns']),
+            (b"m@x.org,Isla\x07Jones\xe9\n", [
+                b'1: control: the description "Isla\\x07Jones\\xE9" holds a '
+                b'control byte']),
+            (b"anna@example\n@x.org\nanna@x@y.org\n", [
+                b'1: address: the member "anna@example" is not a mail '
+                b'address: it has no dot after its @',
+                b'2: address: the member "@x.org" is not a mail address: it '
+                b'has nothing before its @',
+                b'3: address: the member "anna@x@y.org" is not a mail '
+                b'address: it holds more than one @']),
+            (b'm@x.org,"Berg\n', [
+                b'1: quote: the description "\\"Berg" holds a double quote: '
+                b'quotes are kept as they stand, and a comma between them '
+                b'separates fields']),
+            (b"Ann@X.org\nann@x.ORG\n", [
+                b'2: duplicate: the member "ann@x.ORG" is the member of line '
+                b'1 too, letter case aside']),
+            (b"m@x.org,a\rb\n", [
+                b'1: cr: carriage returns without a line feed were dropped '
+                b'from "m@x.org,ab" (lines that end in CR alone run together '
+                b'as one)']),
+            (b"m@x.org\n\x1aold@x.org\r\n", [
+                b'2: end-of-data: a Ctrl-Z byte ends the data here: the 11 '
+                b'bytes after it are never read: "old@x.org\\x0D\\x0A"']),
+            (b"\xff\xfea\x00", [
+                b'1: encoding: the list begins with FF FE, the mark of UTF-16 '
+                b'text: the conversion refuses it, so it is not examined '
+                b'further']),
+        ]
+        for data, findings in cases:
+            with self.subTest(data=data):
+                self.write("in.csv", data)
+                result = self.run_rostrix("--check", "in.csv")
+                lines = result.out.split(b"\r\n")[:-2]
+                self.assertEqual(lines, [b"in.csv:" + f for f in findings])
+                self.assertEqual(result.status, 1)
+
+    def test_from_standard_input_a_list_file_is_converted_all_the_same(self):
+        # The conversion looks at the start of a named disk file only.
+        data = b"# Quorvex List Membership File for list 'x.zkt'\r\n"
+        result = self.run_rostrix("--check", stdin=data)
+        self.assertEqual(
+            result.out,
+            b'(standard input):1: cause: 1 line begins with # (first "# '
+            b'Quorvex List Membership File for list "...): the conversion '
+            b'makes each a member: delete them\r\n'
+            b'(standard input):1: not-a-list: the list begins as a list '
+            b'membership file does ("# Quorvex List Membership File for list '
+            b'"...): from standard input or a pipe the conversion converts '
+            b'it all the same, its first line a member\r\n'
+            b'(standard input):1: address: the member "# Quorvex List '
+            b'Membership File for list "... is not a mail address: it holds a '
+            b'blank\r\n' +
+            summary(b"(standard input)", 1, 1, 0, 3,
+                    b"1 cause, 1 not-a-list, 1 address"))
+        # An empty input name at the prompt: the list follows the answers.
+        converted = self.run_rostrix(stdin=b"\nout.zkt\n" + data)
+        self.assertTrue(converted.out.endswith(counted(1)), converted.out)
+        self.assertEqual(self.read("out.zkt").split(b"\r\n")[1][:3], b"A\t#")
+
+
+class Limits(RostrixTest):
+    """At most ten findings of a kind per list, then how many more;
+    --check=all prints every one."""
+
+    def test_ten_of_a_kind_then_how_many_more_and_all_with_check_all(self):
+        data = b"".join(b"m%02d@x.org,M,z,maybe\n" % i for i in range(25))
+        self.write("in.csv", data)
+        shown = self.run_rostrix("--check", "in.csv")
+        every = self.run_rostrix("--check=all", "in.csv")
+        self.assertEqual((shown.status, every.status), (1, 1))
+        for result, printed in ((shown, 10), (every, 25)):
+            for kind in (b"mode", b"flag"):
+                lines = re.findall(rb"^in\.csv:(\d+): %s: " % kind,
+                                   result.out, re.M)
+                self.assertEqual([int(n) for n in lines],
+                                 list(range(1, printed + 1)))
+        self.assertTrue(shown.out.endswith(
+            b"in.csv: mode: 15 more not shown (rostrix --check=all shows "
+            b"every finding)\r\n"
+            b"in.csv: flag: 15 more not shown (rostrix --check=all shows "
+            b"every finding)\r\n" +
+            summary(b"in.csv", 25, 25, 0, 50, b"25 mode, 25 flag")),
+            shown.out[-400:])
+        self.assertTrue(every.out.endswith(
+            b"in.csv:25: flag: the flag D field \"maybe\" begins with "
+            b"neither y nor n: it counts as no\r\n" +
+            summary(b"in.csv", 25, 25, 0, 50, b"25 mode, 25 flag")))
+
+
 def reader_lines(data):
     """The lines of `data` by the conversion's rules, written plainly."""
     if data.startswith(b"\xef\xbb\xbf"):
