@@ -326,7 +326,6 @@ char SeparatorOf(std::string_view line) {
   return count[most] != 0 ? kSeparators[most] : '\0';
 }
 
-
 void OpenExportReader(ExportReader* reader, TextInput* in,
                       const ColumnList& columns) {
   reader->in = in;

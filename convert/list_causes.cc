@@ -346,8 +346,7 @@ void FindShapeCauses(Finder* finder) {
   }
   bool other_column = has_column && address != 0 && in_column >= 2 &&
                       in_column * 2 >= finder->rows.size();
-  bool misread =
-      separator != ',' || shape.quoted.count != 0 || other_column;
+  bool misread = separator != ',' || shape.quoted.count != 0 || other_column;
   finder->result.throughout =
       header || separator != ',' || other_column ||
       (shape.quoted.count != 0 && shape.quoted.count * 2 >= shape.lines);

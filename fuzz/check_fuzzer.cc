@@ -1,31 +1,165 @@
-// The check of a list as `rostrix --check` runs it, on any bytes read with
-// reads cut to random sizes: it never crashes, counts the lines the reader
-// cuts, and counts exactly the member lines that ConvertRecords writes for
-// the same bytes.
+// The check of a list as `rostrix --check=all` runs it, on any bytes read
+// with reads cut to random sizes, against the conversion of the same bytes:
+// it never crashes; it counts the lines the reader cuts and exactly the
+// member lines ConvertRecords writes; every finding of a line stands at the
+// line whose member the conversion wrote there, and what it says the
+// conversion made of the mode and the flags is what the conversion wrote;
+// and the findings of the cut are exactly the facts the cut records, no
+// more and no fewer, so that no rule is written a second time.
 #include <fuzzer/FuzzedDataProvider.h>
 
+#include <map>
 #include <string>
+#include <vector>
 
 #include "convert/list_check.h"
 #include "convert/list_writer.h"
 #include "fuzz/fuzz_support.h"
 #include "tests/support/cut_reads.h"
 #include "tests/support/lines.h"
+#include "tests/support/test_file.h"
 #include "textio/io_check.h"
 
 namespace {
 
-// Where both the check and the conversion write: nowhere.
-TextOutput* NullOutput() {
-  static TextOutput out;
-  static bool open = false;
-  if (!open) {
-    platform::FileHandle handle;
-    FUZZ_CHECK(platform::CreateForWriting("/dev/null", &handle) == 0);
-    OpenTextOutput(&out, handle, platform::FileKind::kDisk);
-    open = true;
+// What `write` writes into a fresh file, read back.
+template <typename Write>
+std::string Written(Write write) {
+  TestFile file;
+  platform::FileHandle handle;
+  FUZZ_CHECK(platform::CreateForWriting(file.name(), &handle) == 0);
+  TextOutput out;
+  OpenTextOutput(&out, handle, platform::FileKind::kDisk);
+  write(&out);
+  FlushTextOutput(&out);
+  platform::CloseFile(handle);
+  return file.Contents();
+}
+
+std::vector<std::string> Split(const std::string& text) {
+  std::vector<std::string> lines;
+  std::size_t at = 0;
+  std::size_t end;
+  while ((end = text.find("\r\n", at)) != std::string::npos) {
+    lines.push_back(text.substr(at, end - at));
+    at = end + 2;
   }
-  return &out;
+  FUZZ_CHECK(at == text.size());
+  return lines;
+}
+
+std::string Shown(std::string_view value) {
+  std::string text;
+  AppendShownValue(value, &text);
+  return text;
+}
+
+bool Has(const std::string& text, std::string_view part) {
+  return text.find(part) != std::string::npos;
+}
+
+// The findings of the cut's facts at one line, as "KIND" or "flag D".
+std::multimap<std::string, std::string> FactFindings(const LineCut& cut) {
+  std::multimap<std::string, std::string> kinds;
+  if (cut.whole_line) {
+    kinds.emplace("whole-line", "");
+  }
+  if (cut.window_cut >= 0) {
+    kinds.emplace("cut", "");
+  } else if (cut.extra_fields) {
+    kinds.emplace("extra-fields", "");
+  }
+  if (cut.mode_defaulted) {
+    kinds.emplace("mode", "gives no mode");
+  }
+  if (cut.flag_unclear[0]) {
+    kinds.emplace("flag", "flag D");
+  }
+  if (cut.flag_unclear[1]) {
+    kinds.emplace("flag", "flag N");
+  }
+  return kinds;
+}
+
+// Where the two flags stand in a member line, from its end: the flags
+// column (16 characters) and the four constant columns after it.
+constexpr std::size_t kFlagsFromEnd = 16 + 1 + 8 + 3 * (1 + 12);
+
+struct Finding {
+  std::string kind;
+  std::string text;
+};
+
+// The findings the check printed, by line; the summary and "more" lines
+// left out.
+std::map<std::uint64_t, std::vector<Finding>> FindingsByLine(
+    const std::vector<std::string>& report) {
+  std::map<std::uint64_t, std::vector<Finding>> by_line;
+  for (const std::string& line : report) {
+    FUZZ_CHECK(line.compare(0, 5, "fuzz:") == 0);
+    if (line.compare(0, 6, "fuzz: ") == 0) {
+      continue;
+    }
+    std::size_t number_end = line.find(": ", 5);
+    std::size_t kind_end = line.find(": ", number_end + 2);
+    FUZZ_CHECK(number_end != std::string::npos &&
+               kind_end != std::string::npos);
+    std::uint64_t number = std::stoull(line.substr(5, number_end - 5));
+    by_line[number].push_back(
+        {line.substr(number_end + 2, kind_end - number_end - 2),
+         line.substr(kind_end + 2)});
+  }
+  return by_line;
+}
+
+bool IsFlagD(const Finding& finding) {
+  return finding.text.compare(0, 16, "the flag D field") == 0;
+}
+
+// The checks of one member line against its member line in the output.
+void CheckMemberLine(const std::string& line, const std::string& written,
+                     const std::vector<Finding>& findings) {
+  LineCut cut = CutMemberLine(line);
+  // The conversion wrote this line's member here: mode, TAB, member, TAB.
+  std::string_view member = cut.record.Member;
+  FUZZ_CHECK(written.size() > member.size() + kFlagsFromEnd);
+  FUZZ_CHECK(written.compare(2, member.size(), member) == 0 &&
+             written[1] == '\t' && written[2 + member.size()] == '\t');
+  char mode = written[0];
+  std::string_view flags(written.data() + written.size() - kFlagsFromEnd, 2);
+  std::multimap<std::string, std::string> expected = FactFindings(cut);
+  for (const Finding& finding : findings) {
+    if (finding.kind == "address" || finding.kind == "duplicate") {
+      // Shown as the conversion wrote it: the finding is at its line.
+      FUZZ_CHECK(Has(finding.text, "the member " + Shown(member)));
+    }
+    if (finding.kind == "mode") {
+      FUZZ_CHECK(finding.text.back() == mode);
+    }
+    if (finding.kind == "flag") {
+      FUZZ_CHECK(flags[IsFlagD(finding) ? 0 : 1] == '-');
+    }
+    auto fact = expected.find(finding.kind);
+    if (finding.kind == "flag") {
+      fact = expected.end();
+      for (auto it = expected.lower_bound("flag");
+           it != expected.upper_bound("flag"); ++it) {
+        if (IsFlagD(finding) == (it->second == "flag D")) {
+          fact = it;
+        }
+      }
+    }
+    bool from_cut =
+        finding.kind == "whole-line" || finding.kind == "cut" ||
+        finding.kind == "extra-fields" || finding.kind == "flag" ||
+        (finding.kind == "mode" && Has(finding.text, "gives no mode"));
+    if (from_cut) {
+      FUZZ_CHECK(fact != expected.end());
+      expected.erase(fact);
+    }
+  }
+  // Every fact of the cut was told.
+  FUZZ_CHECK(expected.empty());
 }
 
 }  // namespace
@@ -42,20 +176,25 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   int fd = OpenCutInput(text, read_sizes);
   TextInput in;
   OpenTextInput(&in, fd);
-  ListTally tally =
-      CheckList(&in, CheckSettings{"fuzz", "fuzz", false}, NullOutput());
+  bool refusable = ExaminesListStart(&in);
+  ListTally tally;
+  std::string report = Written([&](TextOutput* out) {
+    tally = CheckList(&in, CheckSettings{"fuzz", "fuzz", true}, out);
+  });
   CloseCutInput(fd);
   FUZZ_CHECK(PendingCode == 0);
   FUZZ_CHECK(tally.members + tally.empty == tally.lines);
 
   fd = OpenCutInput(text, {});
   OpenTextInput(&in, fd);
-  ConvertRecords(&in, NullOutput(), "fuzz");
+  std::vector<std::string> output = Split(
+      Written([&](TextOutput* out) { ConvertRecords(&in, out, "fuzz"); }));
   CloseCutInput(fd);
   FUZZ_CHECK(PendingCode == 0);
 
+  std::vector<std::string> report_lines = Split(report);
   std::string_view start = text;
-  if (ListStartOf(start) != ListStart::kMemberList) {
+  if (refusable && ListStartOf(start) != ListStart::kMemberList) {
     // A UTF-16 list or a list membership file is not examined further.
     FUZZ_CHECK(tally.lines == 0 && tally.findings == 1);
     return 0;
@@ -63,7 +202,25 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   if (start.substr(0, 3) == "\xEF\xBB\xBF") {
     start.remove_prefix(3);
   }
-  FUZZ_CHECK(tally.lines == ReferenceLines(start).size());
+  Lines lines = ReferenceLines(start);
+  FUZZ_CHECK(tally.lines == lines.size());
   FUZZ_CHECK(tally.members == static_cast<std::uint64_t>(RecordCount));
+  FUZZ_CHECK(output.size() == tally.members + 1);
+
+  auto by_line = FindingsByLine(report_lines);
+  std::size_t record = 0;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    const std::string& line = lines[i].text;
+    std::vector<Finding> none;
+    auto found = by_line.find(i + 1);
+    const std::vector<Finding>& findings =
+        found != by_line.end() ? found->second : none;
+    if (ParseMemberLine(line).Member.empty()) {
+      continue;  // no member line is written for it
+    }
+    ++record;
+    CheckMemberLine(line, output[record], findings);
+  }
+  FUZZ_CHECK(record == tally.members);
   return 0;
 }
