@@ -143,4 +143,41 @@ TEST(CutMemberLine, KeepsTheFieldsAsCut) {
   EXPECT_EQ(cut.field[kFlagNField], "");
 }
 
+// What the normalisation made of the mode and the flags: a mode field given
+// but naming no mode is defaulted; a flag field given that begins with
+// neither y nor n (either case) is unclear. Empty fields are neither. The
+// record of an export's fields is normalised the same way.
+TEST(CutMemberLine, SaysWhatTheModeAndFlagsBecame) {
+  struct Case {
+    std::string line;
+    char mode;
+    bool mode_defaulted;
+    bool flag_d_unclear;
+    bool flag_n_unclear;
+  } cases[] = {
+      {"ab", 'A', false, false, false},
+      {"ab,c,,,", 'A', false, false, false},
+      {"ab,c,a,y,n", 'A', false, false, false},
+      {"ab,c,x,Y,N", 'X', false, false, false},
+      {"ab,c,Dubois,yes,no", 'D', false, false, false},
+      {"ab,c,z,1,true", 'A', true, true, true},
+      {"ab,c, d, y,n", 'A', true, true, false},
+      {"ab,c,\xe4,y,\xf1", 'A', true, false, true},
+      {"a,b,z,1", 'A', false, false, false},  // the whole line: no fields
+  };
+  for (const Case& c : cases) {
+    LineCut cut = CutMemberLine(c.line);
+    EXPECT_EQ(cut.record.Mode, c.mode) << c.line;
+    EXPECT_EQ(cut.mode_defaulted, c.mode_defaulted) << c.line;
+    EXPECT_EQ(cut.flag_unclear[0], c.flag_d_unclear) << c.line;
+    EXPECT_EQ(cut.flag_unclear[1], c.flag_n_unclear) << c.line;
+    std::string_view member = cut.record.Member;
+    LineCut again = CutFromFields(member, cut.field);
+    EXPECT_EQ(again.record.Mode, cut.record.Mode) << c.line;
+    EXPECT_EQ(again.mode_defaulted, cut.mode_defaulted) << c.line;
+    EXPECT_EQ(again.flag_unclear[0], cut.flag_unclear[0]) << c.line;
+    EXPECT_EQ(again.flag_unclear[1], cut.flag_unclear[1]) << c.line;
+  }
+}
+
 }  // namespace
