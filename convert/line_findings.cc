@@ -93,11 +93,13 @@ void FindSplitFindings(const LineCut& cut, LineFindings* findings) {
                    {}});
   }
   std::string_view mode = cut.field[kModeField];
-  if (cut.mode_defaulted ||
-      (mode.size() > 1 && cut.record.Mode != 'A' && !IsModeWord(mode))) {
-    Add(findings, {FindingKind::kMode,
+  if (cut.mode_defaulted) {
+    Add(findings,
+        {FindingKind::kMode, kModeField, 0, mode, {}, 0, {}, cut.record.Mode});
+  } else if (mode.size() > 1 && cut.record.Mode != 'A' && !IsModeWord(mode)) {
+    Add(findings, {FindingKind::kModeWord,
                    kModeField,
-                   cut.mode_defaulted ? 0u : 1u,
+                   0,
                    mode,
                    {},
                    0,
@@ -254,8 +256,8 @@ std::string_view FindingKindName(FindingKind kind) {
       "cause",   "encoding",    "not-a-list", "no-such-column",
       "cr",      "end-of-data", "open-quote", "skipped",
       "blanks",  "whole-line",  "cut",        "extra-fields",
-      "mode",    "flag",        "tab",        "control",
-      "address", "quote",       "duplicate"};
+      "mode",    "mode-word",   "flag",       "tab",
+      "control", "address",     "quote",      "duplicate"};
   return kNames[static_cast<int>(kind)];
 }
 
@@ -287,9 +289,13 @@ void AppendFindingText(const LineFinding& finding, std::string* text) {
   case FindingKind::kMode:
     *text += "the mode field ";
     AppendShownValue(finding.value, text);
-    *text += finding.count == 0 ? " gives no mode: the mode is "
-                                : " is a word, not a mode: its first letter "
-                                  "makes the mode ";
+    *text += " gives no mode: the mode is ";
+    *text += finding.mode;
+    break;
+  case FindingKind::kModeWord:
+    *text += "the mode field ";
+    AppendShownValue(finding.value, text);
+    *text += " is a word, not a mode: its first letter makes the mode ";
     *text += finding.mode;
     break;
   case FindingKind::kFlag:

@@ -28,6 +28,7 @@ enum class FindingKind : unsigned char {
   kCut,
   kExtraFields,
   kMode,
+  kModeWord,
   kFlag,
   kTab,
   kControl,
@@ -35,7 +36,7 @@ enum class FindingKind : unsigned char {
   kQuote,
   kDuplicate,
 };
-constexpr int kFindingKinds = 19;
+constexpr int kFindingKinds = 20;
 
 // Where a byte was found: in the member, the description, or both.
 enum FoundIn : unsigned char { kInMember = 1, kInDescription = 2 };
@@ -44,19 +45,18 @@ struct LineFinding {
   FindingKind kind;
   int field;               // cut, flag: the later field concerned
   std::size_t count;       // whole-line: the first comma's position; cut,
-                           // extra-fields: the characters ignored; mode: 0
-                           // the field gives no mode, 1 a word gave it
+                           // extra-fields: the characters ignored
   std::string_view value;  // the value concerned, in the line (tab,
                            // control, quote: the member)
   std::string_view rest;   // cut, extra-fields: the text ignored (tab,
                            // control, quote: the description)
   unsigned char in;        // tab, control, quote: FoundIn bits
   AddressCheck address;    // address: what is wrong
-  char mode = 0;           // mode: the mode the conversion gives
+  char mode = 0;           // mode, mode-word: the mode the conversion gives
 };
 
-// Whole-line; cut or extra-fields; mode; flag D; flag N; tab; control;
-// address; quote: one line gives at most these nine.
+// Whole-line; cut or extra-fields; mode or mode-word; flag D; flag N; tab;
+// control; address; quote: one line gives at most these nine.
 constexpr int kMaxLineFindings = 9;
 
 struct LineFindings {

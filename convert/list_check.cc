@@ -190,8 +190,9 @@ void CheckLine(TextInput* in, std::string_view line, ListState* state,
 // mode, the flags, a control byte and the address. The others speak of
 // commas, quotes and TABs the export reader has already dealt with.
 bool IsExportKind(FindingKind kind) {
-  return kind == FindingKind::kMode || kind == FindingKind::kFlag ||
-         kind == FindingKind::kControl || kind == FindingKind::kAddress;
+  return kind == FindingKind::kMode || kind == FindingKind::kModeWord ||
+         kind == FindingKind::kFlag || kind == FindingKind::kControl ||
+         kind == FindingKind::kAddress;
 }
 
 // "line ends", "TABs" or both, from MadeBlank bits.

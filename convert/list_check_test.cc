@@ -117,7 +117,7 @@ TEST(CheckList, FindingsByKind) {
       {"ab," + d255 + "\n", {}},
       {"ab," + d255 + ",,,\n", {}},
       {"ab," + d255 + ",D\n", {"1: cut"}},
-      {"ab,c," + std::string(256, 'v') + "\n", {"1: cut", "1: mode"}},
+      {"ab,c," + std::string(256, 'v') + "\n", {"1: cut", "1: mode-word"}},
       // extra-fields
       {"m1,c,d,y,n,x\nm2,c,d,y,n,\n", {"1: extra-fields"}},
       // mode and flag: an empty field is no finding; a word that gives a
@@ -126,7 +126,8 @@ TEST(CheckList, FindingsByKind) {
        {"1: mode", "4: mode", "5: mode"}},
       {"m1,c,Dubois\nm2,c,Digest\nm3,c,NOMAIL\nm4,c,no mail\nm5,c,Xu\n"
        "m6,c,Novak\nm7,c,Anna\nm8,c,Berg\nm9,c,digests\n",
-       {"1: mode", "5: mode", "6: mode", "8: mode", "9: mode"}},
+       {"1: mode-word", "5: mode-word", "6: mode-word", "8: mode",
+        "9: mode-word"}},
       {"m1,c,d,1,true\nm2,c,d,,n\nm3,c,d,Yes,No\nm4,c,d, Y\n",
        {"1: flag", "1: flag", "4: flag"}},
       // the member's bytes
@@ -179,47 +180,48 @@ TEST(CheckList, ManyLinesInOrder) {
 }
 
 TEST(CheckList, TextsShowTheValues) {
-  EXPECT_EQ(Check("a,b\n"
-                  "ab@x.org," +
-                  std::string(255, 'd') + ",D,y\n" +
-                  "m3@x.org,c,d,y,n,x,y\n"
-                  "m4@x.org,c,Q,1, Y\n"
-                  "m5@x.org,c\x1b\n"
-                  "m6@x.org,c,Dubois\n"
-                  "Anna Berg <anna@x.org>\n"
-                  "AB@X.ORG\n"
-                  "last@x.org\x1a"
-                  "12345"),
-            "L:7: cause: 1 member is written as Name <address> (first "
-            "\"Anna Berg <anna@x.org>\"): write the address alone as the "
-            "member, and the name as the description\r\n"
-            "L:1: whole-line: the first comma is character 2, so the whole "
-            "line \"a,b\", commas included, is the member\r\n"
-            "L:1: address: the member \"a,b\" is not a mail address: it holds "
-            "a comma\r\n"
-            "L:2: cut: the description field "
-            "\"dddddddddddddddddddddddddddddddddddddddd\"... has no comma in "
-            "its 255 characters: the 4 characters after them are ignored: "
-            "\",D,y\"\r\n"
-            "L:3: extra-fields: the fields after the fifth are ignored: "
-            "\"x,y\"\r\n"
-            "L:4: mode: the mode field \"Q\" gives no mode: the mode is A\r\n"
-            "L:4: flag: the flag D field \"1\" begins with neither y nor n: "
-            "it counts as no\r\n"
-            "L:4: flag: the flag N field \" Y\" begins with neither y nor n: "
-            "it counts as no\r\n"
-            "L:5: control: the description \"c\\x1B\" holds a control byte\r\n"
-            "L:6: mode: the mode field \"Dubois\" is a word, not a mode: its "
-            "first letter makes the mode D\r\n"
-            "L:7: address: the member \"Anna Berg <anna@x.org>\" is not a mail "
-            "address: it holds a blank\r\n"
-            "L:8: duplicate: the member \"AB@X.ORG\" is the member of line 2 "
-            "too, letter case aside\r\n"
-            "L:9: end-of-data: a Ctrl-Z byte ends the data here: the 5 bytes "
-            "after it are never read: \"12345\"\r\n"
-            "L: 9 lines, 9 members, 0 empty lines skipped, 13 findings "
-            "(2 mode, 2 flag, 2 address, 1 cause, 1 end-of-data, 1 "
-            "whole-line, 1 cut, 1 extra-fields, 1 control, 1 duplicate)\r\n");
+  EXPECT_EQ(
+      Check("a,b\n"
+            "ab@x.org," +
+            std::string(255, 'd') + ",D,y\n" +
+            "m3@x.org,c,d,y,n,x,y\n"
+            "m4@x.org,c,Q,1, Y\n"
+            "m5@x.org,c\x1b\n"
+            "m6@x.org,c,Dubois\n"
+            "Anna Berg <anna@x.org>\n"
+            "AB@X.ORG\n"
+            "last@x.org\x1a"
+            "12345"),
+      "L:7: cause: 1 member is written as Name <address> (first "
+      "\"Anna Berg <anna@x.org>\"): write the address alone as the "
+      "member, and the name as the description\r\n"
+      "L:1: whole-line: the first comma is character 2, so the whole "
+      "line \"a,b\", commas included, is the member\r\n"
+      "L:1: address: the member \"a,b\" is not a mail address: it holds "
+      "a comma\r\n"
+      "L:2: cut: the description field "
+      "\"dddddddddddddddddddddddddddddddddddddddd\"... has no comma in "
+      "its 255 characters: the 4 characters after them are ignored: "
+      "\",D,y\"\r\n"
+      "L:3: extra-fields: the fields after the fifth are ignored: "
+      "\"x,y\"\r\n"
+      "L:4: mode: the mode field \"Q\" gives no mode: the mode is A\r\n"
+      "L:4: flag: the flag D field \"1\" begins with neither y nor n: "
+      "it counts as no\r\n"
+      "L:4: flag: the flag N field \" Y\" begins with neither y nor n: "
+      "it counts as no\r\n"
+      "L:5: control: the description \"c\\x1B\" holds a control byte\r\n"
+      "L:6: mode-word: the mode field \"Dubois\" is a word, not a mode: its "
+      "first letter makes the mode D\r\n"
+      "L:7: address: the member \"Anna Berg <anna@x.org>\" is not a mail "
+      "address: it holds a blank\r\n"
+      "L:8: duplicate: the member \"AB@X.ORG\" is the member of line 2 "
+      "too, letter case aside\r\n"
+      "L:9: end-of-data: a Ctrl-Z byte ends the data here: the 5 bytes "
+      "after it are never read: \"12345\"\r\n"
+      "L: 9 lines, 9 members, 0 empty lines skipped, 13 findings "
+      "(2 flag, 2 address, 1 cause, 1 end-of-data, 1 whole-line, 1 cut, "
+      "1 extra-fields, 1 mode, 1 mode-word, 1 control, 1 duplicate)\r\n");
 }
 
 // At most ten of a kind, in line order, then how many more; every one with

@@ -70,7 +70,7 @@ std::multimap<std::string, std::string> FactFindings(const LineCut& cut) {
     kinds.emplace("extra-fields", "");
   }
   if (cut.mode_defaulted) {
-    kinds.emplace("mode", "gives no mode");
+    kinds.emplace("mode", "");
   }
   if (cut.flag_unclear[0]) {
     kinds.emplace("flag", "flag D");
@@ -133,7 +133,7 @@ void CheckMemberLine(const std::string& line, const std::string& written,
       // Shown as the conversion wrote it: the finding is at its line.
       FUZZ_CHECK(Has(finding.text, "the member " + Shown(member)));
     }
-    if (finding.kind == "mode") {
+    if (finding.kind == "mode" || finding.kind == "mode-word") {
       FUZZ_CHECK(finding.text.back() == mode);
     }
     if (finding.kind == "flag") {
@@ -149,10 +149,9 @@ void CheckMemberLine(const std::string& line, const std::string& written,
         }
       }
     }
-    bool from_cut =
-        finding.kind == "whole-line" || finding.kind == "cut" ||
-        finding.kind == "extra-fields" || finding.kind == "flag" ||
-        (finding.kind == "mode" && Has(finding.text, "gives no mode"));
+    bool from_cut = finding.kind == "whole-line" || finding.kind == "cut" ||
+                    finding.kind == "extra-fields" || finding.kind == "flag" ||
+                    finding.kind == "mode";
     if (from_cut) {
       FUZZ_CHECK(fact != expected.end());
       expected.erase(fact);

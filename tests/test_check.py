@@ -402,7 +402,7 @@ class Kinds(RostrixTest):
                 b'"moderator,since 2019"']),
             (b"m@x.org,M,z\nn@x.org,N,Dubois\no@x.org,O,Digest\n", [
                 b'1: mode: the mode field "z" gives no mode: the mode is A',
-                b'2: mode: the mode field "Dubois" is a word, not a mode: its '
+                b'2: mode-word: the mode field "Dubois" is a word, not a mode: its '
                 b'first letter makes the mode D']),
             (b"m@x.org,M,d,true,1\n", [
                 b'1: flag: the flag D field "true" begins with neither y nor '
