@@ -376,6 +376,20 @@ def main():
         checks.append(("<= 15 instructions per input byte on 100k",
                        ir_r / in_bytes <= 15, f"{ir_r / in_bytes:.2f}"))
 
+        # The check of the same list, its report to /dev/null.
+        cg_c = os.path.join(args.build, "callgrind.check.out")
+        ir_c = callgrind([rostrix, "--check", path], cg_c)
+        print()
+        print(f"The check of {CALLGRIND_INPUT} (`rostrix --check`), "
+              f"user-space instructions (callgrind): {ir_c}, "
+              f"{ir_c / in_bytes:.2f} per input byte. Where they go (self "
+              "cost):")
+        print()
+        for share, function in top_functions(cg_c):
+            print(f"- {share}% {function}")
+        checks.append(("check <= 30 instructions per input byte on 100k",
+                       ir_c / in_bytes <= 30, f"{ir_c / in_bytes:.2f}"))
+
         log("Google Benchmark of the in-memory core ...")
         speeds = core_bench(core, path, out_dir)
         print()

@@ -211,8 +211,9 @@ void AppendShownValue(std::string_view value, std::string* text) {
   }
 }
 
-LineFindings FindLineFindings(const LineCut& cut) {
-  LineFindings findings;
+void FindLineFindings(const LineCut& cut, LineFindings* out) {
+  LineFindings& findings = *out;
+  findings.count = 0;
   std::string_view member = cut.record.Member;
   if (cut.whole_line) {
     Add(&findings,
@@ -221,7 +222,11 @@ LineFindings FindLineFindings(const LineCut& cut) {
     FindSplitFindings(cut, &findings);
   }
   std::string_view description = cut.record.Description;
-  unsigned in_member = ClassesOf(member);
+  // A mail address holds no TAB, control byte or double quote: only a
+  // member that is none is looked through for them.
+  AddressCheck address = CheckAddress(member);
+  bool is_address = address.fault == AddressFault::kNone;
+  unsigned in_member = is_address ? 0u : ClassesOf(member);
   unsigned in_description = ClassesOf(description);
   for (auto [kind, wanted] : {std::pair{FindingKind::kTab, kTab},
                               std::pair{FindingKind::kControl, kControl}}) {
@@ -235,8 +240,7 @@ LineFindings FindLineFindings(const LineCut& cut) {
                       {}});
     }
   }
-  AddressCheck address = CheckAddress(member);
-  if (address.fault != AddressFault::kNone) {
+  if (!is_address) {
     Add(&findings, {FindingKind::kAddress, -1, 0, member, {}, 0, address});
   }
   if (unsigned in = Where(in_member, in_description, kQuote)) {
@@ -248,7 +252,6 @@ LineFindings FindLineFindings(const LineCut& cut) {
                     static_cast<unsigned char>(in),
                     {}});
   }
-  return findings;
 }
 
 std::string_view FindingKindName(FindingKind kind) {

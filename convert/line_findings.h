@@ -65,8 +65,10 @@ struct LineFindings {
 };
 
 // The findings for `cut`, the cut of a line that gives a member, in the
-// order in which they are reported. They point into the line.
-LineFindings FindLineFindings(const LineCut& cut);
+// order in which they are reported, into `findings` (its earlier ones
+// dropped; the caller keeps it from line to line, so that no line pays for
+// setting up its items). They point into the line.
+void FindLineFindings(const LineCut& cut, LineFindings* findings);
 
 // The name of a kind as the check prints it: "whole-line", "cut", ...
 std::string_view FindingKindName(FindingKind kind);

@@ -70,6 +70,42 @@ std::vector<std::string> CellsOf(std::string_view line, char separator,
   }
 }
 
+// The first cell of `line` that begins with a double quote (after blanks)
+// and holds the separator before its closing quote, quotes included; empty
+// when there is none. Cells are told apart as CellsOf tells them.
+std::string_view QuotedSeparator(std::string_view line, char separator) {
+  std::size_t i = 0;
+  std::size_t n = line.size();
+  while (i < n) {
+    while (i < n && IsCellBlank(line[i], separator)) {
+      ++i;
+    }
+    if (i < n && line[i] == '"') {
+      std::size_t open = i;
+      bool holds_separator = false;
+      for (++i; i < n; ++i) {
+        if (line[i] == '"') {
+          if (i + 1 < n && line[i + 1] == '"') {
+            ++i;
+            continue;
+          }
+          ++i;
+          break;
+        }
+        holds_separator |= line[i] == separator;
+      }
+      if (holds_separator) {
+        return line.substr(open, i - open);
+      }
+    }
+    while (i < n && line[i] != separator) {
+      ++i;
+    }
+    ++i;  // past the separator
+  }
+  return std::string_view();
+}
+
 struct Row {
   std::uint64_t number;
   std::string_view text;
@@ -395,6 +431,27 @@ void FindShapeCauses(Finder* finder) {
   }
 }
 
+// The shape is read from the first lines.
+void NoteSampleLine(ListShape* shape, std::uint64_t number,
+                    std::string_view line) {
+  shape->sample.push_back({number, std::string(line)});
+}
+
+void Note(Occurrence* occurrence, std::uint64_t number,
+          std::string_view value) {
+  if (occurrence->count++ == 0) {
+    occurrence->line = number;
+    occurrence->value = std::string(value.substr(0, 64));
+  }
+}
+
+// `Name <address>`: an address in angle brackets at the end, after a name.
+bool IsNameAddress(std::string_view member) {
+  std::size_t open = member.rfind('<');
+  return open != std::string_view::npos && open > 0 &&
+         IsMailAddress(member.substr(open + 1, member.size() - open - 2));
+}
+
 }  // namespace
 
 void NoteListLine(ListShape* shape, std::uint64_t number, std::string_view line,
@@ -404,29 +461,18 @@ void NoteListLine(ListShape* shape, std::uint64_t number, std::string_view line,
     shape->separator = SeparatorOf(line);
   }
   if (shape->sample.size() < kSampleLines) {
-    shape->sample.push_back({number, std::string(line)});
+    NoteSampleLine(shape, number, line);
   }
-  auto note = [&](Occurrence* occurrence, std::string_view value) {
-    if (occurrence->count++ == 0) {
-      occurrence->line = number;
-      occurrence->value = std::string(value.substr(0, 64));
-    }
-  };
   if (line.front() == '#') {
-    note(&shape->comment, line);
+    Note(&shape->comment, number, line);
   }
-  if (member.size() > 2 && member.back() == '>') {
-    std::size_t open = member.rfind('<');
-    if (open != std::string_view::npos && open > 0 &&
-        IsMailAddress(member.substr(open + 1, member.size() - open - 2))) {
-      note(&shape->name_address, member);
-    }
+  if (member.size() > 2 && member.back() == '>' && IsNameAddress(member)) {
+    Note(&shape->name_address, number, member);
   }
   if (shape->separator != 0 && std::memchr(line.data(), '"', line.size())) {
-    std::string_view quoted;
-    CellsOf(line, shape->separator, &quoted);
+    std::string_view quoted = QuotedSeparator(line, shape->separator);
     if (!quoted.empty()) {
-      note(&shape->quoted, quoted);
+      Note(&shape->quoted, number, quoted);
     }
   }
 }

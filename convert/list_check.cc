@@ -126,6 +126,7 @@ void CheckRestOfData(TextInput* in, Report* report, std::uint64_t line) {
 // What the list's state is while its lines are read.
 struct ListState {
   MemberIndex seen;
+  LineFindings findings;  // of the line at hand
   ListShape shape;
 };
 
@@ -147,7 +148,8 @@ void CheckMember(std::string_view line, const LineCut& cut, ListState* state,
   std::uint64_t number = report->tally->lines;
   std::string_view member = cut.record.Member;
   NoteListLine(&state->shape, number, line, member);
-  LineFindings findings = FindLineFindings(cut);
+  LineFindings& findings = state->findings;
+  FindLineFindings(cut, &findings);
   for (int i = 0; i < findings.count; ++i) {
     const LineFinding& finding = findings.items[i];
     if (std::string* text = Hold(report, number, finding.kind)) {
@@ -278,8 +280,8 @@ void CheckExportRecord(TextInput* in, const ExportRecord& record,
   }
   CheckExportFacts(record, report);
   if (!member.empty()) {
-    LineFindings findings =
-        FindLineFindings(CutFromFields(member, record.field));
+    LineFindings& findings = state->findings;
+    FindLineFindings(CutFromFields(member, record.field), &findings);
     for (int i = 0; i < findings.count; ++i) {
       const LineFinding& finding = findings.items[i];
       if (!IsExportKind(finding.kind)) {

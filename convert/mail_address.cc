@@ -2,10 +2,43 @@
 
 namespace {
 
-bool NeverInAddress(char c) {
-  auto byte = static_cast<unsigned char>(c);
-  return byte <= 0x20 || byte == 0x7F || c == '<' || c == '>' || c == '"' ||
-         c == ',' || c == ';';
+// What a byte may be in an address: one it never holds, or the @.
+enum : unsigned char { kNever = 1, kAt = 2 };
+
+struct AddressBytes {
+  unsigned char of[256];
+};
+
+constexpr AddressBytes MakeAddressBytes() {
+  AddressBytes bytes{};
+  for (int byte = 0; byte <= 0x20; ++byte) {
+    bytes.of[byte] = kNever;
+  }
+  for (char c : {'\x7f', '<', '>', '"', ',', ';'}) {
+    bytes.of[static_cast<unsigned char>(c)] = kNever;
+  }
+  bytes.of[static_cast<unsigned char>('@')] = kAt;
+  return bytes;
+}
+
+constexpr AddressBytes kAddressBytes = MakeAddressBytes();
+
+// The classes of all bytes of `text`, four a step in two chains so that the
+// table's answers overlap.
+unsigned ClassesOf(std::string_view text) {
+  const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+  std::size_t size = text.size();
+  unsigned even = 0;
+  unsigned odd = 0;
+  std::size_t i = 0;
+  for (; i + 4 <= size; i += 4) {
+    even |= kAddressBytes.of[p[i]] | kAddressBytes.of[p[i + 2]];
+    odd |= kAddressBytes.of[p[i + 1]] | kAddressBytes.of[p[i + 3]];
+  }
+  for (; i < size; ++i) {
+    even |= kAddressBytes.of[p[i]];
+  }
+  return even | odd;
 }
 
 const char* ByteName(char c) {
@@ -33,14 +66,18 @@ const char* ByteName(char c) {
 
 AddressCheck CheckAddress(std::string_view text) {
   AddressCheck check;
-  for (char c : text) {
-    if (NeverInAddress(c)) {
-      check.fault = AddressFault::kByte;
-      check.byte = c;
-      return check;
+  unsigned classes = ClassesOf(text);
+  if (classes & kNever) {
+    check.fault = AddressFault::kByte;
+    for (char c : text) {
+      if (kAddressBytes.of[static_cast<unsigned char>(c)] == kNever) {
+        check.byte = c;
+        break;
+      }
     }
+    return check;
   }
-  std::size_t at = text.find('@');
+  std::size_t at = (classes & kAt) ? text.find('@') : std::string_view::npos;
   if (at == std::string_view::npos) {
     check.fault = AddressFault::kNoAt;
   } else if (text.find('@', at + 1) != std::string_view::npos) {

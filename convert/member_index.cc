@@ -2,8 +2,6 @@
 
 #include <cstring>
 
-#include "textio/ascii.h"
-
 namespace {
 
 // The 64-bit finaliser of MurmurHash3: every input bit moves every output
@@ -16,8 +14,22 @@ std::uint64_t Mix(std::uint64_t x) {
   return x ^ x >> 33;
 }
 
-// Two independent 64-bit lanes over the text, eight bytes a step, each
-// step mixed by a multiplication and a shift, both lanes finished by Mix.
+// The eight bytes of `word` with a to z upper-cased, all at once. A byte is
+// a lower-case letter when its high bit is clear, adding 0x80 - 'a' to it
+// sets that bit, and adding 0x80 - 'z' - 1 does not (no sum carries into
+// the next byte); such a byte loses 0x20.
+std::uint64_t UpperWord(std::uint64_t word) {
+  constexpr std::uint64_t kOnes = 0x0101010101010101u;
+  std::uint64_t low = word & (0x7F * kOnes);
+  std::uint64_t from_a = low + (0x80 - 'a') * kOnes;
+  std::uint64_t past_z = low + (0x80 - 'z' - 1) * kOnes;
+  std::uint64_t lower = from_a & ~past_z & ~word & (0x80 * kOnes);
+  return word - (lower >> 2);
+}
+
+// Two independent 64-bit lanes over the upper-cased text, eight bytes a
+// step, each step mixed by a multiplication and a shift, both lanes
+// finished by Mix.
 void HashOf(std::string_view text, std::uint64_t* hash, std::uint32_t* check) {
   std::uint64_t a = 0x9E3779B97F4A7C15u ^ text.size();
   std::uint64_t b = 0xD6E8FEB86659FD93u + text.size();
@@ -25,6 +37,7 @@ void HashOf(std::string_view text, std::uint64_t* hash, std::uint32_t* check) {
   for (; i + 8 <= text.size(); i += 8) {
     std::uint64_t word;
     std::memcpy(&word, text.data() + i, 8);
+    word = UpperWord(word);
     a = (a ^ word) * 0xBF58476D1CE4E5B9u;
     a ^= a >> 31;
     b = (b + word) * 0x9FB21C651E98DF25u;
@@ -32,6 +45,7 @@ void HashOf(std::string_view text, std::uint64_t* hash, std::uint32_t* check) {
   }
   std::uint64_t last = 0;
   std::memcpy(&last, text.data() + i, text.size() - i);
+  last = UpperWord(last);
   *hash = Mix(a ^ last);
   *check = static_cast<std::uint32_t>(Mix(b + last) >> 32);
 }
@@ -51,27 +65,13 @@ void Grow(MemberIndex* index) {
   }
 }
 
-// The member upper-cased into the scratch storage, which only grows, so
-// that no member costs a resize.
-std::string_view Upper(MemberIndex* index, std::string_view member) {
-  std::string& storage = index->upper;
-  if (storage.size() < member.size()) {
-    storage.resize(member.size());
-  }
-  char* upper = storage.data();
-  for (std::size_t i = 0; i < member.size(); ++i) {
-    upper[i] = UpperAscii(member[i]);
-  }
-  return std::string_view(storage.data(), member.size());
-}
-
 }  // namespace
 
 std::uint64_t EarlierLine(MemberIndex* index, std::string_view member,
                           std::uint64_t line) {
   std::uint64_t hash;
   std::uint32_t check;
-  HashOf(Upper(index, member), &hash, &check);
+  HashOf(member, &hash, &check);
   std::size_t mask = index->slots.size() - 1;
   std::size_t at = static_cast<std::size_t>(hash) & mask;
   for (; index->slots[at].line != 0; at = (at + 1) & mask) {

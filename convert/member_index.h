@@ -9,7 +9,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <string>
 #include <string_view>
 #include <vector>
 
@@ -22,7 +21,6 @@ struct SeenMember {
 struct MemberIndex {
   std::vector<SeenMember> slots = std::vector<SeenMember>(1024);
   std::size_t count = 0;
-  std::string upper;  // scratch: the member looked up, upper-cased
 };
 
 // The line on which `member` first appeared, letter case aside; 0 when it
