@@ -41,8 +41,10 @@ YES_NO = ("yes", "Yes", "YES", "y", "Y", "no", "No", "NO", "n", "N", "",
           "true", " yes")
 
 
-# What --clean leaves out of MODES, YES_NO and NAME_EXTRAS.
-FLAWED = ("z", "Q", " D", "true", " yes", " \"Bob\"")
+# What --clean leaves out of MODES, YES_NO and NAME_EXTRAS: what the check
+# reports (a mode word that is no word for the mode its first letter gives,
+# such as "normal" for N, is one).
+FLAWED = ("z", "Q", " D", "normal", "x-only", "true", " yes", " \"Bob\"")
 
 
 def address(rng):

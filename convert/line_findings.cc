@@ -47,9 +47,9 @@ unsigned ClassesOf(std::string_view text) {
 
 // The words a mode field may hold for the mode its first letter gives: the
 // field is then no surname or other value that strayed into the column.
-// Compared without case (a to z). V and X have no word of their own.
+// Compared without case (a to z). X has no word of its own.
 constexpr std::string_view kModeWords[] = {"digest", "nomail", "no mail",
-                                           "no-mail"};
+                                           "no-mail", "vacation"};
 
 bool IsModeWord(std::string_view field) {
   for (std::string_view word : kModeWords) {
