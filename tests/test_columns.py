@@ -147,6 +147,16 @@ class Options(RostrixTest):
         self.assertEqual(result.status, 0)
 
 
+    def test_help_shows_the_forms(self):
+        result = self.run_rostrix("--help")
+        self.assertEqual(result.status, 0)
+        for words in [b"rostrix --columns=COLUMNS [-O] [INPUT [OUTPUT]]\r\n",
+                      b"rostrix --check --columns=COLUMNS [LIST ...]\r\n",
+                      b"--columns=\"Email Address,First Name+Last Name\"",
+                      b" 87 a bad column list"]:
+            self.assertIn(words, result.out)
+
+
 class Refusals(RostrixTest):
     """A bad column list before any file is opened, a missing column before
     the output file is looked at: status 87 and nothing touched."""
