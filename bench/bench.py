@@ -394,14 +394,15 @@ def main():
     print()
     print(f"Machine: {machine()}; load average before the runs {load_before}, "
           f"after {os.getloadavg()[0]:.2f}.")
-    print()
-    print(f"Inputs: bench/gen_members.py --seed {SEED}; wall, user, sys: "
-          "median seconds of the alternating runs; ratio: median of the "
-          "pairwise wall ratios; peak RSS: the largest of the runs.")
-    print()
-    print("| input | in MB | out MB | program | wall s | user s | sys s "
-          "| peak RSS | rostrix/floor | write calls (expected) |")
-    print("|---|---:|---:|---|---:|---:|---:|---:|---:|---:|")
+    if rows:
+        print()
+        print(f"Inputs: bench/gen_members.py --seed {SEED}; wall, user, sys: "
+              "median seconds of the alternating runs; ratio: median of the "
+              "pairwise wall ratios; peak RSS: the largest of the runs.")
+        print()
+        print("| input | in MB | out MB | program | wall s | user s | sys s "
+              "| peak RSS | rostrix/floor | write calls (expected) |")
+        print("|---|---:|---:|---|---:|---:|---:|---:|---:|---:|")
     for name, in_bytes, out_bytes, runs, ratio, writes, expected in rows:
         for which in ("rostrix", "floor"):
             r = runs[which]
