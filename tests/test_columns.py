@@ -235,6 +235,13 @@ class Exports(RostrixTest):
         self.assertEqual(result.status, 0, result.out)
         return result, self.read("out.zkt")
 
+    def assertConvertsTo(self, cases, columns):
+        """Each export of `cases` gives the member lines with it."""
+        for data, lines in cases:
+            with self.subTest(data=data):
+                _, out = self.convert(data, columns)
+                self.assertEqual(out, HEAD + lines)
+
     def test_exports_of_common_tools(self):
         cases = [
             # export, column list, member lines
@@ -275,10 +282,7 @@ class Exports(RostrixTest):
             (b"a@x,b\nc@x,\"", member(b"A", b"a@x", b"b") +
              member(b"A", b"c@x")),
         ]
-        for data, lines in cases:
-            with self.subTest(data=data):
-                _, out = self.convert(data, "1,2")
-                self.assertEqual(out, HEAD + lines)
+        self.assertConvertsTo(cases, "1,2")
 
     def test_separator_of_the_first_line_that_holds_one(self):
         cases = [
@@ -292,10 +296,7 @@ class Exports(RostrixTest):
             (b"one\n\"t,w,o\"\n", member(b"A", b"one") +
              member(b"A", b"t,w,o")),
         ]
-        for data, lines in cases:
-            with self.subTest(data=data):
-                _, out = self.convert(data, "1,2,3")
-                self.assertEqual(out, HEAD + lines)
+        self.assertConvertsTo(cases, "1,2,3")
 
     def test_blanks_trimmed_made_and_records_skipped(self):
         data = (b" a@x \t, \t Anna\tBerg  ,,\n"   # TAB inside: a blank
