@@ -27,10 +27,10 @@ std::string Trimmed(std::string cell, char separator) {
 // The cells of `line` as a spreadsheet writes them: a cell that begins with
 // a double quote runs to the next one that is not doubled, "" standing for
 // one quote, separators inside it included; blanks around a cell go.
-// `quoted_separator` is set to the first quoted cell, quotes included, that
-// held the separator.
+// `quote_open` tells whether the last quoted cell was still open at the
+// end, so that the record goes on on the next line.
 std::vector<std::string> CellsOf(std::string_view line, char separator,
-                                 std::string_view* quoted_separator) {
+                                 bool* quote_open) {
   std::vector<std::string> cells;
   std::size_t i = 0;
   std::size_t n = line.size();
@@ -40,8 +40,7 @@ std::vector<std::string> CellsOf(std::string_view line, char separator,
     }
     std::string cell;
     if (i < n && line[i] == '"') {
-      std::size_t open = i;
-      bool holds_separator = false;
+      *quote_open = true;
       for (++i; i < n; ++i) {
         if (line[i] == '"') {
           if (i + 1 < n && line[i + 1] == '"') {
@@ -50,13 +49,10 @@ std::vector<std::string> CellsOf(std::string_view line, char separator,
             continue;
           }
           ++i;
+          *quote_open = false;
           break;
         }
-        holds_separator |= line[i] == separator;
         cell += line[i];
-      }
-      if (holds_separator && quoted_separator->empty()) {
-        *quoted_separator = line.substr(open, i - open);
       }
     }
     while (i < n && line[i] != separator) {
@@ -106,9 +102,10 @@ std::string_view QuotedSeparator(std::string_view line, char separator) {
   return std::string_view();
 }
 
+// A record of the sample: its first line's number, its lines, its cells.
 struct Row {
   std::uint64_t number;
-  std::string_view text;
+  std::string text;
   std::vector<std::string> cells;
 };
 
@@ -366,10 +363,19 @@ void NumberCommand(Finder* finder, std::size_t address) {
 void FindShapeCauses(Finder* finder) {
   const ListShape& shape = *finder->shape;
   char separator = shape.separator == 0 ? ',' : shape.separator;
-  for (const SampleLine& line : shape.sample) {
-    std::string_view quoted;
-    finder->rows.push_back(
-        {line.number, line.text, CellsOf(line.text, separator, &quoted)});
+  // A quote still open at a line's end carries the record on to the next
+  // line, as the export reader reads it.
+  const std::vector<SampleLine>& sample = shape.sample;
+  for (std::size_t i = 0; i < sample.size(); ++i) {
+    Row row{sample[i].number, sample[i].text, {}};
+    bool open = false;
+    row.cells = CellsOf(row.text, separator, &open);
+    while (open && i + 1 < sample.size()) {
+      row.text += '\n';
+      row.text += sample[++i].text;
+      row.cells = CellsOf(row.text, separator, &open);
+    }
+    finder->rows.push_back(std::move(row));
   }
   std::size_t address = 0;
   bool has_column = AddressColumn(finder->rows, &address);
