@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "convert/list_check.h"
 #include "convert/export_reader.h"
+#include "convert/list_check.h"
 #include "convert/list_writer.h"
 #include "fuzz/fuzz_support.h"
 #include "tests/support/cut_reads.h"
