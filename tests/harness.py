@@ -28,7 +28,11 @@ WINDOWS = ROSTRIX.lower().endswith(".exe")
 # How many runs of the program each suite started, and how many of them went
 # through the runner: printed when the suite ends, so that a runner that
 # never took effect shows (ctest -V, or tests/reliability.sh).
-RUNS = {"runner": 0, "direct": 0}
+RUNS = {"runner": 0, "direct": 0, "wine_restarts": 0}
+
+# What Wine prints, with status 1, when it could not start the program at
+# all (seen on a loaded machine); the program never prints it itself.
+WINE_DID_NOT_START = b"Application could not be started"
 
 
 def program():
@@ -53,6 +57,10 @@ def _count_runs():
         print("harness: %s: %d program runs through the runner '%s', %d "
               "without" % (suite, RUNS["runner"], " ".join(RUNNER),
                            RUNS["direct"]), file=sys.stderr)
+        if RUNS["wine_restarts"]:
+            print("harness: %s: %d runs started again after Wine could not "
+                  "start the program" % (suite, RUNS["wine_restarts"]),
+                  file=sys.stderr)
     else:
         print("harness: %s: %d program runs, no runner"
               % (suite, RUNS["direct"]), file=sys.stderr)
@@ -161,10 +169,16 @@ class RostrixTest(unittest.TestCase):
         command = program()
         if list(prefix) == UNPRIVILEGED:
             command = RUNNER + [self.reachable_program()]
-        completed = subprocess.run(
-            list(prefix) + command + list(args),
-            input=stdin, stdout=subprocess.PIPE, cwd=self.dir,
-            timeout=timeout, **kw)
+        for attempt in range(3):
+            completed = subprocess.run(
+                list(prefix) + command + list(args),
+                input=stdin, stdout=subprocess.PIPE, cwd=self.dir,
+                timeout=timeout, **kw)
+            # A run Wine never started did nothing: it is run again.
+            if not (WINDOWS and completed.returncode == 1 and
+                    completed.stdout.startswith(WINE_DID_NOT_START)):
+                break
+            RUNS["wine_restarts"] += 1
         return Result(completed)
 
     def run_shell(self, command, timeout=20):
