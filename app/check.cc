@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "app/file_checks.h"
+#include "convert/export_reader.h"
 #include "convert/line_findings.h"
 #include "convert/list_writer.h"
 #include "convert/parse.h"
@@ -143,7 +144,8 @@ struct Report {
   std::string_view name;
   TextOutput* out;
   ListTally* tally;
-  std::string line;  // the finding line being built
+  std::string line;          // the finding line being built
+  bool export_list = false;  // read by --columns: records, not lines
 };
 
 // Starts the finding line "NAME:LINE: KIND: " in report->line.
@@ -173,7 +175,9 @@ void WriteSummary(const Report& report) {
   WriteText(out, report.name);
   WriteText(out, ": " + std::to_string(tally.lines) + " lines, " +
                      std::to_string(tally.members) + " members, " +
-                     std::to_string(tally.empty) + " empty lines skipped, " +
+                     std::to_string(tally.empty) +
+                     (report.export_list ? " empty records skipped, "
+                                         : " empty lines skipped, ") +
                      std::to_string(tally.findings) + " findings");
   WriteLineEnd(out);
   EndWriteStatement(out);
@@ -218,7 +222,7 @@ void ReportRestOfData(TextInput* in, Report* report, std::uint64_t line) {
 }
 
 // What one line gave, from the moment it is read to the moment its
-// findings are written.
+// findings are written. Of an export: one record, at its first line.
 struct PendingLine {
   std::uint64_t number;
   bool dropped_cr;
@@ -226,6 +230,8 @@ struct PendingLine {
   bool member;
   MemberKey key;
   LineFindings findings;
+  bool is_export;
+  ExportFacts facts;  // of an export's record: what its reading did
 };
 
 // Lines are looked up in groups: the slots of a group's members are asked
@@ -250,9 +256,97 @@ void ExamineLine(TextInput* in, std::string_view line, MemberIndex* seen,
   pending->member = !cut.record.Member.empty();
   ++(pending->member ? report->tally->members : report->tally->empty);
   pending->findings.count = 0;
+  pending->is_export = false;
   if (pending->member) {
     pending->key = KeyOf(seen, cut.record.Member);
     pending->findings = FindLineFindings(cut);
+  }
+}
+
+// Of the findings of a member list's cut, those that an export's record can
+// have: the mode, the flags, a control byte, a blank in the member. The
+// others speak of commas and TABs the export reader has already dealt with.
+LineFindings ExportLineFindings(const ExportRecord& record) {
+  LineCut cut;
+  cut.record = record.record;
+  for (int i = 0; i < kLaterFields; ++i) {
+    cut.field[i] = record.field[i];
+  }
+  LineFindings all = FindLineFindings(cut);
+  LineFindings kept;
+  for (int i = 0; i < all.count; ++i) {
+    FindingKind kind = all.items[i].kind;
+    if (kind == FindingKind::kMode || kind == FindingKind::kFlag ||
+        kind == FindingKind::kControl || kind == FindingKind::kBlank) {
+      kept.items[kept.count++] = all.items[i];
+    }
+  }
+  return kept;
+}
+
+// Everything of one record of an export that needs the record itself.
+void ExamineRecord(const ExportRecord& record, MemberIndex* seen,
+                   Report* report, PendingLine* pending) {
+  pending->number = record.facts.line;
+  pending->dropped_cr = record.facts.dropped_cr;
+  pending->ends_data = record.facts.ends_data;
+  pending->member = !record.record.Member.empty();
+  if (pending->member) {
+    ++report->tally->members;
+  } else if (record.facts.empty) {
+    ++report->tally->empty;
+  }
+  pending->findings.count = 0;
+  pending->is_export = true;
+  pending->facts = record.facts;
+  if (pending->member) {
+    pending->key = KeyOf(seen, record.record.Member);
+    pending->findings = ExportLineFindings(record);
+  }
+}
+
+// "line ends", "TABs" or both, from MadeBlank bits.
+std::string BlanksMade(unsigned char made) {
+  return made == (kLineEndMadeBlank | kTabMadeBlank) ? "line ends and TABs"
+         : made == kLineEndMadeBlank                 ? "line ends"
+                                                     : "TABs";
+}
+
+// What the export reader did to a record, in the order of the kinds.
+void ReportExportFacts(const PendingLine& pending, Report* report) {
+  const ExportFacts& facts = pending.facts;
+  std::uint64_t number = pending.number;
+  if (facts.quote_open) {
+    *StartFinding(report, number, "open-quote") +=
+        "a double quote in this record is never closed: its cell runs to "
+        "the end of the data";
+    WriteFinding(report);
+  }
+  if (!pending.member && !facts.empty) {
+    *StartFinding(report, number, "skipped") +=
+        "the member column is empty: the record is skipped";
+    WriteFinding(report);
+  }
+  if (!pending.member) {
+    return;
+  }
+  if (facts.member_blanks != 0) {
+    *StartFinding(report, number, "blanks") +=
+        BlanksMade(facts.member_blanks) + " inside the member became blanks";
+    WriteFinding(report);
+  }
+  if (facts.description_blanks != 0) {
+    *StartFinding(report, number, "blanks") +=
+        BlanksMade(facts.description_blanks) +
+        " inside the description became blanks";
+    WriteFinding(report);
+  }
+  if (facts.description_kept != facts.description_size) {
+    *StartFinding(report, number, "cut") +=
+        "the description is " + std::to_string(facts.description_size) +
+        " bytes long: it is cut to its first " +
+        std::to_string(facts.description_kept);
+    WriteFinding(report);
   }
 }
 
@@ -271,6 +365,9 @@ void ReportLine(TextInput* in, const PendingLine& pending, MemberIndex* seen,
   if (pending.ends_data) {
     // The last line: nothing has been read after it.
     ReportRestOfData(in, report, number);
+  }
+  if (pending.is_export) {
+    ReportExportFacts(pending, report);
   }
   for (int i = 0; i < pending.findings.count; ++i) {
     const LineFinding& finding = pending.findings.items[i];
@@ -300,12 +397,68 @@ int StatusAfter(int status, const ListTally& tally) {
   return tally.findings != 0 && status == 0 ? kStatusFindings : status;
 }
 
+// An export with no header that holds every named column, which the
+// conversion refuses: told as a finding, after which the list is not
+// examined further.
+void ReportNoSuchColumn(const ExportStart& start, Report* report) {
+  std::string* text = StartFinding(
+      report, start.first_line != 0 ? start.first_line : 1, "no-such-column");
+  *text += "no record among the first ten holds the column \"";
+  *text += start.missing_name;
+  *text += "\": the conversion refuses the list. ";
+  *text += FirstRecordColumns(start);
+  WriteFinding(report);
+}
+
+// The records before the header, which are skipped.
+void ReportBeforeHeader(const ExportStart& start, Report* report) {
+  for (std::uint64_t line : start.skipped_lines) {
+    *StartFinding(report, line, "skipped") +=
+        "the record stands before the header (line " +
+        std::to_string(start.header_line) + "): it is skipped";
+    WriteFinding(report);
+  }
+}
+
+// The records of an export, read as the conversion reads them.
+void CheckExport(TextInput* in, const ColumnList& columns, Report* report) {
+  ExportReader reader;
+  OpenExportReader(&reader, in, columns);
+  ExportStart start;
+  if (!StartExport(&reader, &start)) {
+    report->tally->lines = reader.lines;
+    ReportNoSuchColumn(start, report);
+    return;
+  }
+  ReportBeforeHeader(start, report);
+  MemberIndex seen;
+  auto group = std::make_unique<LineGroup>();
+  in->ended_at_end_of_data = false;
+  ExportRecord record;
+  while (ReadExportRecord(&reader, &record)) {
+    ExamineRecord(record, &seen, report, &group->lines[group->count++]);
+    if (group->count == kGroupSize) {
+      ReportGroup(in, group.get(), &seen, report);
+    }
+  }
+  ReportGroup(in, group.get(), &seen, report);
+  report->tally->lines = reader.lines;
+  if (!in->ended_at_end_of_data && PeekTextInput(in, 1) == "\x1a") {
+    ReportRestOfData(in, report, reader.lines + 1);
+  }
+}
+
 }  // namespace
 
-ListTally CheckList(TextInput* in, std::string_view name, TextOutput* out) {
+ListTally CheckList(TextInput* in, std::string_view name, TextOutput* out,
+                    const ColumnList& columns) {
   ListTally tally;
-  Report report{name, out, &tally, std::string()};
-  if (!FoundNoMemberList(in, &report)) {
+  Report report{name, out, &tally, std::string(), HasColumns(columns)};
+  if (report.export_list) {
+    if (!FoundNoMemberList(in, &report)) {
+      CheckExport(in, columns, &report);
+    }
+  } else if (!FoundNoMemberList(in, &report)) {
     SkipByteOrderMark(in);
     CheckIo(kPlaceMark);
     MemberIndex seen;
@@ -334,11 +487,12 @@ ListTally CheckList(TextInput* in, std::string_view name, TextOutput* out) {
   return tally;
 }
 
-void RunCheck(const std::vector<std::string>& names) {
+void RunCheck(const std::vector<std::string>& names,
+              const ColumnList& columns) {
   int status = 0;
   if (names.empty()) {
     status = StatusAfter(status, CheckList(StandardInput(), kStandardInputName,
-                                           StandardOutput()));
+                                           StandardOutput(), columns));
   }
   TextInput list;
   for (const std::string& name : names) {
@@ -350,9 +504,9 @@ void RunCheck(const std::vector<std::string>& names) {
     RecordFailure(platform::OpenForReading(name, &file));
     CheckIo(kPlaceOpen);
     OpenTextInput(&list, file);
-    status = StatusAfter(
-        status,
-        CheckList(&list, platform::NameForConsole(name), StandardOutput()));
+    status =
+        StatusAfter(status, CheckList(&list, platform::NameForConsole(name),
+                                      StandardOutput(), columns));
     RecordFailure(platform::CloseFile(file));
     CheckIo(kPlaceClose);
   }

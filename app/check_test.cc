@@ -14,7 +14,11 @@ namespace {
 // The output of checking `bytes` as the list "L", read with reads of
 // `read_size` bytes (0: uncut).
 std::string Check(const std::string& bytes, ListTally* tally = nullptr,
-                  std::size_t read_size = 0) {
+                  std::size_t read_size = 0, const char* columns = nullptr) {
+  ColumnList list;
+  if (columns != nullptr) {
+    EXPECT_TRUE(ParseColumnList(columns, &list));
+  }
   int fd = OpenInputCutTo(bytes, read_size);
   TextInput in;
   OpenTextInput(&in, fd);
@@ -23,7 +27,7 @@ std::string Check(const std::string& bytes, ListTally* tally = nullptr,
   EXPECT_EQ(platform::CreateForWriting(out_file.name(), &out_handle), 0);
   TextOutput out;
   OpenTextOutput(&out, out_handle, platform::FileKind::kDisk);
-  ListTally figures = CheckList(&in, "L", &out);
+  ListTally figures = CheckList(&in, "L", &out, list);
   FlushTextOutput(&out);
   platform::CloseFile(out_handle);
   CloseCutInput(fd);
@@ -208,6 +212,49 @@ TEST(CheckList, SummaryCountsLinesMembersAndEmptyLines) {
   EXPECT_EQ(Check(""),
             "L: 0 lines, 0 members, 0 empty lines skipped, 0 "
             "findings\r\n");
+}
+
+// An export: each finding at the first line of its record, what the reader
+// did before the mode and flag findings; title lines, records without a
+// member and empty records skipped; the figures the same however the reads
+// come.
+TEST(CheckList, ExportFindingsAtTheFirstLineOfTheirRecord) {
+  std::string export_bytes =
+      "Members of the group\n"
+      "\"Email\",\"First\",\"Last\",\"Mode\"\n"
+      "a@x,\"Anna\",\"Berg\tJr\",q\n"
+      "\n"
+      ",Nobody,,\n"
+      "b@x,\"Two\r\nlines\",\"" +
+      std::string(260, 'l') +
+      "\",d\r\n"
+      "A@X,\"open\n";
+  for (std::size_t read_size : {0, 1, 7}) {
+    ListTally tally;
+    EXPECT_EQ(Check(export_bytes, &tally, read_size, "Email,First+Last,Mode"),
+              "L:1: skipped: the record stands before the header (line 2): "
+              "it is skipped\r\n"
+              "L:3: blanks: TABs inside the description became blanks\r\n"
+              "L:3: mode: the mode field begins with 'q', not one of a, d, n, "
+              "v, x: the mode is A\r\n"
+              "L:5: skipped: the member column is empty: the record is "
+              "skipped\r\n"
+              "L:6: blanks: line ends inside the description became blanks"
+              "\r\n"
+              "L:6: cut: the description is 270 bytes long: it is cut to its "
+              "first 255\r\n"
+              "L:8: open-quote: a double quote in this record is never "
+              "closed: its cell runs to the end of the data\r\n"
+              "L:8: duplicate: the same member as line 3, letter case aside"
+              "\r\n"
+              "L: 8 lines, 3 members, 1 empty records skipped, 8 findings\r\n")
+        << read_size;
+  }
+  EXPECT_EQ(Check("Name\nAnn\n", nullptr, 0, "Email"),
+            "L:1: no-such-column: no record among the first ten holds the "
+            "column \"Email\": the conversion refuses the list. Columns of "
+            "line 1:  1 \"Name\"\r\n"
+            "L: 2 lines, 0 members, 0 empty records skipped, 1 findings\r\n");
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "app/command_line.h"
 
+#include <string_view>
+
 #include "platform/platform.h"
 
 namespace {
@@ -37,6 +39,16 @@ const char* TakeItem(const char* p, std::string* item) {
   return p;
 }
 
+constexpr std::string_view kColumnsOption = "--columns=";
+
+bool IsOverwriteOption(const std::string& argument) {
+  return argument == "-o" || argument == "-O" || argument == "/O";
+}
+
+bool IsColumnsOption(const std::string& argument) {
+  return argument.compare(0, kColumnsOption.size(), kColumnsOption) == 0;
+}
+
 }  // namespace
 
 std::vector<std::string> CutCommandLine(const std::string& text) {
@@ -54,4 +66,27 @@ std::vector<std::string> CutCommandLine(const std::string& text) {
     }
     program_name = false;
   }
+}
+
+Options TakeOptions(const std::vector<std::string>& arguments) {
+  Options options;
+  std::size_t at = 0;
+  if (!arguments.empty() && arguments[0] == "--check") {
+    options.check = true;
+    at = 1;
+  }
+  for (; at < arguments.size(); ++at) {
+    const std::string& argument = arguments[at];
+    if (!options.columns_given && IsColumnsOption(argument)) {
+      options.columns_given = true;
+      options.columns = argument.substr(kColumnsOption.size());
+    } else if (!options.check && !options.no_overwrite_check &&
+               IsOverwriteOption(argument)) {
+      options.no_overwrite_check = true;
+    } else {
+      break;
+    }
+  }
+  options.first_name = at;
+  return options;
 }

@@ -5,6 +5,7 @@
 #include "app/check.h"
 #include "app/command_line.h"
 #include "app/file_checks.h"
+#include "convert/column_list.h"
 #include "convert/list_writer.h"
 #include "platform/platform.h"
 #include "textio/console.h"
@@ -34,6 +35,10 @@ constexpr std::uint32_t kPlaceCloseInput = 0x00401078;
 constexpr std::uint32_t kPlaceCloseOutput = 0x00401080;
 constexpr std::uint32_t kPlaceHelp = 0x00401090;
 constexpr std::uint32_t kPlaceVersion = 0x00401098;
+constexpr std::uint32_t kPlaceBadColumns = 0x004010A0;
+constexpr std::uint32_t kPlaceNoSuchColumn = 0x004010A8;
+constexpr std::uint32_t kPlaceColumnsShown = 0x004010B0;
+constexpr std::uint32_t kPlaceNoSuchColumnClose = 0x004010B8;
 constexpr std::uint32_t kPlaceRefusalClose = 0x00401270;
 constexpr std::uint32_t kPlaceNotMemberListClose = 0x004012A0;
 
@@ -45,6 +50,7 @@ constexpr int kInputAbsentStatus = platform::kErrorFileNotFound;
 constexpr int kNotMemberListStatus = platform::kErrorInvalidData;
 constexpr int kRefusedStatus = 0;
 constexpr int kNoAnswerStatus = platform::kErrorFileExists;
+constexpr int kBadColumnsStatus = platform::kErrorInvalidParameter;
 
 constexpr std::string_view kHelp[] = {
     "Usage: rostrix [-O] [INPUT [OUTPUT]]",
@@ -78,6 +84,11 @@ TextOutput output_file;
 // only when the system code page could not hold one of its characters.
 std::vector<std::string> arguments;
 std::vector<std::string> exact_arguments;
+// The options before the names, and the column list of --columns (none
+// when it is not given: the input is a member list).
+Options options;
+ColumnList columns;
+ExportReader export_reader;
 
 // A longer name would name a file the user never meant: it is refused.
 [[noreturn]] void RefuseLongName(std::string_view name) {
@@ -146,19 +157,10 @@ void ShowUsage() {
   CheckIo(kPlaceUsage2);
 }
 
-bool IsOverwriteOption(const std::string& argument) {
-  return argument == "-o" || argument == "-O" || argument == "/O";
-}
-
 void ObtainNames() {
-  std::size_t count = arguments.size();
-  std::size_t first = 0;
-  OverwriteCheck = true;
-  if (count > 0 && IsOverwriteOption(arguments[0])) {
-    OverwriteCheck = false;
-    --count;
-    first = 1;
-  }
+  std::size_t first = options.first_name;
+  std::size_t count = arguments.size() - first;
+  OverwriteCheck = !options.no_overwrite_check;
   if (count == 1) {
     TakeArgument(first, &InputFileName);
     AskForName("Enter Output File: ", kPlaceOutputPrompt, &OutputFileName,
@@ -244,6 +246,22 @@ void CloseOutputFile() {
   FlushOutputAndExit(status);
 }
 
+// Reads an export up to its header; a named column that no header holds
+// stops the run before the output file is looked at.
+void StartExportOrStop() {
+  OpenExportReader(&export_reader, InputFile, columns);
+  ExportStart start;
+  if (StartExport(&export_reader, &start)) {
+    return;
+  }
+  ConsoleWriteLine("ERROR -- No such column:  ",
+                   platform::NameForConsole(start.missing_name));
+  CheckIo(kPlaceNoSuchColumn);
+  ConsoleWriteLine(FirstRecordColumns(start));
+  CheckIo(kPlaceColumnsShown);
+  StopRun(kPlaceNoSuchColumnClose, kBadColumnsStatus);
+}
+
 void CheckOverwrite() {
   switch (ConfirmOverwrite(OutputFileName, OverwriteCheck,
                            IsStandardInput(InputFile))) {
@@ -275,21 +293,39 @@ void HelpLine(std::string_view text) {
   FlushOutputAndExit(0);
 }
 
-// --check, --help (or the system's own help option) and --version stand
-// only as the first argument, and each one takes over the run.
-void RunOption() {
+// --help (or the system's own help option) and --version stand only as
+// the first argument, and each one takes over the run.
+void RunHelpOption() {
   if (arguments.empty()) {
     return;
-  }
-  if (arguments[0] == "--check") {
-    RefuseInexactArguments(1);
-    RunCheck(std::vector<std::string>(arguments.begin() + 1, arguments.end()));
   }
   if (arguments[0] == "--help" || platform::IsSystemHelpOption(arguments[0])) {
     ShowHelp();
   }
   if (arguments[0] == "--version") {
     ShowVersion();
+  }
+}
+
+// A column list that cannot be read is refused before any file is opened.
+void TakeColumnList() {
+  if (options.columns_given && !ParseColumnList(options.columns, &columns)) {
+    ConsoleWriteLine("ERROR -- Bad column list:  ",
+                     platform::NameForConsole(options.columns));
+    CheckIo(kPlaceBadColumns);
+    FlushOutputAndExit(kBadColumnsStatus);
+  }
+}
+
+// The options before the names; --check takes over the run.
+void ReadOptions() {
+  options = TakeOptions(arguments);
+  TakeColumnList();
+  if (options.check) {
+    RefuseInexactArguments(options.first_name);
+    RunCheck(std::vector<std::string>(arguments.begin() + options.first_name,
+                                      arguments.end()),
+             columns);
   }
 }
 
@@ -304,7 +340,16 @@ void SelectFiles() {
   if (!CheckMemberList(InputFileName, InputFile)) {
     StopRun(kPlaceNotMemberListClose, kNotMemberListStatus);
   }
+  // An export on standard input follows the dialogue, so its header is
+  // looked for after the question; any other before it.
+  bool export_follows = HasColumns(columns) && IsStandardInput(InputFile);
+  if (HasColumns(columns) && !export_follows) {
+    StartExportOrStop();
+  }
   CheckOverwrite();
+  if (export_follows) {
+    StartExportOrStop();
+  }
   ConsoleWriteLine("");
   CheckIo(kPlaceEmptyLine);
   OpenOutputFile();
@@ -313,9 +358,14 @@ void SelectFiles() {
 void RunProgram() {
   arguments = CutCommandLine(platform::CommandLineText());
   exact_arguments = CutCommandLine(platform::ExactCommandLineText());
-  RunOption();
+  RunHelpOption();
+  ReadOptions();
   SelectFiles();
-  ConvertRecords(InputFile, OutputFile, OutputFileName);
+  if (HasColumns(columns)) {
+    ConvertExportRecords(&export_reader, OutputFile, OutputFileName);
+  } else {
+    ConvertRecords(InputFile, OutputFile, OutputFileName);
+  }
   ConsoleWriteLine(std::to_string(RecordCount), " Records converted");
   CheckIo(kPlaceCountLine);
   CloseInputFile();

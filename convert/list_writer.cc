@@ -90,3 +90,18 @@ void ConvertRecords(TextInput* in, TextOutput* out,
     ++RecordCount;
   }
 }
+
+void ConvertExportRecords(ExportReader* reader, TextOutput* out,
+                          std::string_view list_name) {
+  RecordCount = 0;
+  WriteListHeader(out, list_name);
+  std::string storage;
+  ExportRecord record;
+  while (ReadExportRecord(reader, &record)) {
+    if (record.record.Member.empty()) {
+      continue;  // no member: the record is skipped
+    }
+    WriteMemberLine(out, FormatMemberLine(record.record, &storage));
+    ++RecordCount;
+  }
+}

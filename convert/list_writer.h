@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "convert/export_reader.h"
 #include "convert/parse.h"
 #include "textio/text_input.h"
 #include "textio/text_output.h"
@@ -37,5 +38,12 @@ std::string_view FormatMemberLine(const MemberRecord& record,
 // no member line. Every read and write is followed by the I/O check.
 // Leaves both streams open.
 void ConvertRecords(TextInput* in, TextOutput* out, std::string_view list_name);
+
+// Converts the rest of the export `reader` reads (StartExport has found its
+// header) into `out`: the header for `list_name`, then one member line per
+// record that gives a member. Every read and write is followed by the I/O
+// check. Leaves both streams open.
+void ConvertExportRecords(ExportReader* reader, TextOutput* out,
+                          std::string_view list_name);
 
 #endif  // ROSTRIX_CONVERT_LIST_WRITER_H_

@@ -79,11 +79,19 @@ LineCut CutMemberLine(std::string_view line) {
       cut.ignored = static_cast<std::size_t>(end - p);
     }
   }
-  cut.record.Description = cut.field[kDescriptionField];
-  cut.record.Mode = ModeOf(cut.field[kModeField]);
-  cut.record.FlagD = IsYes(cut.field[kFlagDField]) ? 'D' : '-';
-  cut.record.FlagN = IsYes(cut.field[kFlagNField]) ? 'N' : '-';
+  cut.record = RecordFromFields(cut.record.Member, cut.field);
   return cut;
+}
+
+MemberRecord RecordFromFields(std::string_view member,
+                              const std::string_view (&field)[kLaterFields]) {
+  MemberRecord record;
+  record.Member = member;
+  record.Description = field[kDescriptionField];
+  record.Mode = ModeOf(field[kModeField]);
+  record.FlagD = IsYes(field[kFlagDField]) ? 'D' : '-';
+  record.FlagN = IsYes(field[kFlagNField]) ? 'N' : '-';
+  return record;
 }
 
 MemberRecord ParseMemberLine(std::string_view line) {

@@ -46,6 +46,12 @@ struct LineCut {
 // Cuts `line` (without its line end).
 LineCut CutMemberLine(std::string_view line);
 
+// The record of `member` and the later fields as taken: the description as
+// it stands, the mode and the flags by their first characters (a mode not
+// one of A, D, N, V, X in either case is A; a flag is set by Y or y).
+MemberRecord RecordFromFields(std::string_view member,
+                              const std::string_view (&field)[kLaterFields]);
+
 // The record for `line`: CutMemberLine(line).record.
 MemberRecord ParseMemberLine(std::string_view line);
 

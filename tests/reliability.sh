@@ -31,7 +31,8 @@ cmake --preset fuzz
 cmake --build --preset fuzz
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
-for target in line_reader console_name member_line command_line check; do
+for target in line_reader console_name member_line command_line check \
+    export_reader; do
   # New inputs and a failing one go to a scratch folder (the log shows a
   # failing input's bytes); the seed corpus stays as it is.
   mkdir "$scratch/$target"

@@ -1,0 +1,428 @@
+#include "convert/export_reader.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "textio/io_check.h"
+
+namespace {
+
+// Places named in the run-time error report.
+constexpr std::uint32_t kPlaceMark = 0x00402210;
+constexpr std::uint32_t kPlaceEndTest = 0x00402220;
+constexpr std::uint32_t kPlaceReadLine = 0x00402230;
+
+// The header is looked for among this many non-empty records.
+constexpr int kHeaderSearch = 10;
+
+constexpr char kQuote = '"';
+
+bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+
+// What a cell loses at either end: blanks, TABs and line ends (which a
+// quoted cell holds as '\n').
+bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\n'; }
+
+bool HasText(const char* from, const char* to) {
+  for (; from < to; ++from) {
+    if (!IsBlank(*from)) {
+      return true;
+    }
+  }
+  return false;
+}
+
+// The separator `line` shows: of comma, semicolon and TAB the one met most
+// often outside double quotes, the earlier on a tie; 0 when it holds none.
+char SeparatorOf(std::string_view line) {
+  static constexpr char kSeparators[] = {',', ';', '\t'};
+  std::size_t count[3] = {0, 0, 0};
+  bool quoted = false;
+  for (char c : line) {
+    if (c == kQuote) {
+      quoted = !quoted;
+    } else if (!quoted) {
+      count[0] += c == ',';
+      count[1] += c == ';';
+      count[2] += c == '\t';
+    }
+  }
+  int most = 0;
+  for (int i = 1; i < 3; ++i) {
+    if (count[i] > count[most]) {
+      most = i;
+    }
+  }
+  return count[most] != 0 ? kSeparators[most] : '\0';
+}
+
+// The next line of the data; false at its end. Until a line has shown the
+// separator, each line is asked for it.
+bool NextLine(ExportReader* reader, std::string_view* line) {
+  bool at_end = InputAtEnd(reader->in);
+  CheckIo(kPlaceEndTest);
+  if (at_end) {
+    return false;
+  }
+  *line = ReadInputLine(reader->in);
+  CheckIo(kPlaceReadLine);
+  ++reader->lines;
+  if (reader->separator == '\0') {
+    reader->separator = SeparatorOf(*line);
+  }
+  return true;
+}
+
+// One record being read: the rest of the current line, and what has been
+// met so far.
+struct RecordRead {
+  ExportReader* reader;
+  ExportFacts* facts;
+  const char* p;  // the rest of the line: [p, end)
+  const char* end;
+  bool any = false;  // some cell holds more than blanks
+};
+
+// The text [from, to) of the cell being read: kept behind the reader's
+// cells, or only looked at for more than blanks.
+void Take(RecordRead* read, bool keep, const char* from, const char* to) {
+  if (keep) {
+    read->reader->cells.append(from, static_cast<std::size_t>(to - from));
+  } else if (!read->any) {
+    read->any = HasText(from, to);
+  }
+}
+
+// A quoted cell goes on past the line end: the next line is its rest.
+// False when the data ends first, which ends the cell.
+bool ContinueQuotedCell(RecordRead* read, bool keep) {
+  std::string_view line;
+  if (!NextLine(read->reader, &line)) {
+    read->facts->quote_open = true;
+    return false;
+  }
+  read->facts->dropped_cr |= read->reader->in->dropped_cr;
+  read->facts->ends_data = read->reader->in->ended_at_end_of_data;
+  if (keep) {
+    read->reader->cells += '\n';
+  }
+  read->p = line.data();
+  read->end = line.data() + line.size();
+  return true;
+}
+
+// The quoted part of a cell, from after its opening quote to after its
+// closing one (or the end of the data); "" stands for one quote.
+void ReadQuoted(RecordRead* read, bool keep) {
+  for (;;) {
+    const char* p = read->p;
+    const auto* quote = static_cast<const char*>(
+        std::memchr(p, kQuote, static_cast<std::size_t>(read->end - p)));
+    if (quote == nullptr) {
+      Take(read, keep, p, read->end);
+      if (!ContinueQuotedCell(read, keep)) {
+        read->p = read->end;
+        return;
+      }
+      continue;
+    }
+    Take(read, keep, p, quote);
+    if (quote + 1 < read->end && quote[1] == kQuote) {
+      Take(read, keep, quote, quote + 1);
+      read->p = quote + 2;
+      continue;
+    }
+    read->p = quote + 1;
+    return;
+  }
+}
+
+// Reads one cell; true when a separator follows it, so that the record has
+// another cell. A cell whose first character after any blanks is a quote is
+// quoted; what follows the closing quote, up to the separator, is kept as
+// it stands, and so is a quote in any other place.
+bool ReadCell(RecordRead* read, bool keep) {
+  char separator = read->reader->separator;
+  const char* p = read->p;
+  while (p < read->end && *p != separator && IsBlank(*p)) {
+    ++p;
+  }
+  read->p = p;
+  if (p < read->end && *p == kQuote) {
+    ++read->p;
+    ReadQuoted(read, keep);
+  }
+  // A line seen inside the quotes may have shown the separator.
+  separator = read->reader->separator != '\0' ? read->reader->separator : ',';
+  p = read->p;
+  const auto* stop = static_cast<const char*>(
+      std::memchr(p, separator, static_cast<std::size_t>(read->end - p)));
+  Take(read, keep, p, stop != nullptr ? stop : read->end);
+  read->p = stop != nullptr ? stop + 1 : read->end;
+  return stop != nullptr;
+}
+
+// Ends the kept cell that begins at `at` in `cells`: blanks, TABs and line
+// ends at either end go, each one inside becomes one blank.
+CellSpan EndCell(std::string* cells, std::size_t at) {
+  std::size_t end = cells->size();
+  const char* text = cells->data();
+  while (at < end && IsSpace(text[at])) {
+    ++at;
+  }
+  while (end > at && IsSpace(text[end - 1])) {
+    --end;
+  }
+  cells->resize(end);
+  CellSpan span{at, end - at, 0};
+  char* cell = &(*cells)[0] + at;
+  for (std::size_t i = 0; i < span.size; ++i) {
+    if (cell[i] == '\n' || cell[i] == '\t') {
+      span.made_blank |= cell[i] == '\n' ? kLineEndMadeBlank : kTabMadeBlank;
+      cell[i] = ' ';
+    }
+  }
+  return span;
+}
+
+// Reads the cells of the next record: every cell when `keep_all`, else the
+// wanted ones, each at its place in reader->spans. False at the end of the
+// data.
+bool ReadCells(ExportReader* reader, bool keep_all, ExportFacts* facts) {
+  std::string_view line;
+  if (!NextLine(reader, &line)) {
+    return false;
+  }
+  facts->line = reader->lines;
+  facts->dropped_cr = reader->in->dropped_cr;
+  facts->ends_data = reader->in->ended_at_end_of_data;
+  reader->cells.clear();
+  if (keep_all) {
+    reader->spans.clear();
+  } else {
+    reader->spans.assign(reader->wanted.size(), CellSpan());
+  }
+  RecordRead read{reader, facts, line.data(), line.data() + line.size()};
+  std::size_t next_wanted = 0;
+  bool more = true;
+  for (std::uint64_t column = 1; more; ++column) {
+    bool keep = keep_all || (next_wanted < reader->wanted.size() &&
+                             reader->wanted[next_wanted] == column);
+    std::size_t at = reader->cells.size();
+    more = ReadCell(&read, keep);
+    if (keep) {
+      CellSpan span = EndCell(&reader->cells, at);
+      read.any = read.any || span.size != 0;
+      if (keep_all) {
+        reader->spans.push_back(span);
+      } else {
+        reader->spans[next_wanted++] = span;
+      }
+    }
+  }
+  facts->empty = !read.any;
+  return true;
+}
+
+std::string_view CellText(const ExportReader& reader, const CellSpan& span) {
+  return std::string_view(reader.cells.data() + span.at, span.size);
+}
+
+// Joins the cells of each field: the non-empty ones, one blank between
+// them. A field of one column is that cell itself.
+void JoinFields(ExportReader* reader, std::string_view (&joined)[kExportFields],
+                unsigned char (&blanks)[kExportFields]) {
+  std::size_t total = 0;
+  for (const std::vector<std::size_t>& parts : reader->part_cell) {
+    for (std::size_t cell : parts) {
+      total += reader->spans[cell].size + 1;
+    }
+  }
+  if (reader->fields.size() < total) {
+    reader->fields.resize(total);
+  }
+  char* out = &reader->fields[0];
+  for (int field = 0; field < kExportFields; ++field) {
+    const std::vector<std::size_t>& parts = reader->part_cell[field];
+    blanks[field] = 0;
+    if (parts.size() == 1) {
+      const CellSpan& span = reader->spans[parts[0]];
+      joined[field] = CellText(*reader, span);
+      blanks[field] = span.made_blank;
+      continue;
+    }
+    char* start = out;
+    for (std::size_t cell : parts) {
+      const CellSpan& span = reader->spans[cell];
+      if (span.size == 0) {
+        continue;
+      }
+      if (out != start) {
+        *out++ = ' ';
+      }
+      std::memcpy(out, reader->cells.data() + span.at, span.size);
+      out += span.size;
+      blanks[field] |= span.made_blank;
+    }
+    joined[field] =
+        std::string_view(start, static_cast<std::size_t>(out - start));
+  }
+}
+
+// The columns to read, from the numbers of the references.
+void ResolveWanted(ExportReader* reader) {
+  reader->wanted.clear();
+  for (const std::vector<ColumnRef>& parts : reader->columns.field) {
+    for (const ColumnRef& ref : parts) {
+      reader->wanted.push_back(ref.number);
+    }
+  }
+  std::sort(reader->wanted.begin(), reader->wanted.end());
+  reader->wanted.erase(
+      std::unique(reader->wanted.begin(), reader->wanted.end()),
+      reader->wanted.end());
+  for (int field = 0; field < kExportFields; ++field) {
+    reader->part_cell[field].clear();
+    for (const ColumnRef& ref : reader->columns.field[field]) {
+      reader->part_cell[field].push_back(static_cast<std::size_t>(
+          std::lower_bound(reader->wanted.begin(), reader->wanted.end(),
+                           ref.number) -
+          reader->wanted.begin()));
+    }
+  }
+}
+
+// The number of the first cell of the record just read that is the column
+// `name`; 0 when none is.
+std::uint64_t ColumnNamed(const ExportReader& reader, std::string_view name) {
+  for (std::size_t i = 0; i < reader.spans.size(); ++i) {
+    if (IsColumnName(CellText(reader, reader.spans[i]), name)) {
+      return i + 1;
+    }
+  }
+  return 0;
+}
+
+// The first name the record just read does not hold; null when it holds
+// every one.
+const std::string* FirstMissingName(const ExportReader& reader) {
+  for (const std::vector<ColumnRef>& parts : reader.columns.field) {
+    for (const ColumnRef& ref : parts) {
+      if (!ref.name.empty() && ColumnNamed(reader, ref.name) == 0) {
+        return &ref.name;
+      }
+    }
+  }
+  return nullptr;
+}
+
+void TakeHeader(ExportReader* reader) {
+  for (std::vector<ColumnRef>& parts : reader->columns.field) {
+    for (ColumnRef& ref : parts) {
+      if (!ref.name.empty()) {
+        ref.number = ColumnNamed(*reader, ref.name);
+      }
+    }
+  }
+}
+
+}  // namespace
+
+void OpenExportReader(ExportReader* reader, TextInput* in,
+                      const ColumnList& columns) {
+  reader->in = in;
+  reader->columns = columns;
+  reader->separator = '\0';
+  reader->lines = 0;
+  ResolveWanted(reader);
+}
+
+bool StartExport(ExportReader* reader, ExportStart* start) {
+  *start = ExportStart();
+  SkipByteOrderMark(reader->in);
+  CheckIo(kPlaceMark);
+  if (!reader->columns.named) {
+    return true;  // no header: every line is data
+  }
+  ExportFacts facts;
+  int non_empty = 0;
+  while (non_empty < kHeaderSearch && ReadCells(reader, true, &facts)) {
+    if (facts.empty) {
+      continue;
+    }
+    ++non_empty;
+    const std::string* missing = FirstMissingName(*reader);
+    if (missing == nullptr) {
+      TakeHeader(reader);
+      ResolveWanted(reader);
+      start->header_found = true;
+      start->header_line = facts.line;
+      return true;
+    }
+    if (non_empty == 1) {
+      start->missing_name = *missing;
+      start->first_line = facts.line;
+      for (const CellSpan& span : reader->spans) {
+        start->first_cells.emplace_back(CellText(*reader, span));
+      }
+    }
+    start->skipped_lines.push_back(facts.line);
+  }
+  if (non_empty == 0) {
+    reader->spans.clear();  // no cells: the first name is missing
+    start->missing_name = *FirstMissingName(*reader);
+  }
+  return false;
+}
+
+bool ReadExportRecord(ExportReader* reader, ExportRecord* record) {
+  *record = ExportRecord();
+  ExportFacts& facts = record->facts;
+  if (!ReadCells(reader, false, &facts)) {
+    return false;
+  }
+  std::string_view joined[kExportFields];
+  unsigned char blanks[kExportFields];
+  JoinFields(reader, joined, blanks);
+  std::string_view description = joined[kDescriptionColumn];
+  facts.description_size = description.size();
+  facts.description_kept = DescriptionCut(description);
+  record->field[kDescriptionField] =
+      description.substr(0, facts.description_kept);
+  record->field[kModeField] = joined[kModeColumn];
+  record->field[kFlagDField] = joined[kFlagDColumn];
+  record->field[kFlagNField] = joined[kFlagNColumn];
+  record->record = RecordFromFields(joined[kMemberColumn], record->field);
+  facts.member_blanks = blanks[kMemberColumn];
+  facts.description_blanks = blanks[kDescriptionColumn];
+  return true;
+}
+
+std::size_t DescriptionCut(std::string_view text) {
+  if (text.size() <= kFieldWindow) {
+    return text.size();
+  }
+  auto continuation = [text](std::size_t at) {
+    return (static_cast<unsigned char>(text[at]) & 0xC0) == 0x80;
+  };
+  // A UTF-8 sequence holds at most three bytes after its first: further
+  // back, the text is no UTF-8 and the cut stays.
+  std::size_t cut = kFieldWindow;
+  for (int back = 0; back < 3 && continuation(cut); ++back) {
+    --cut;
+  }
+  return continuation(cut) ? kFieldWindow : cut;
+}
+
+std::string FirstRecordColumns(const ExportStart& start) {
+  if (start.first_line == 0) {
+    return "The input holds no record.";
+  }
+  std::string text =
+      "Columns of line " + std::to_string(start.first_line) + ":  ";
+  for (std::size_t i = 0; i < start.first_cells.size(); ++i) {
+    text += i == 0 ? "" : ", ";
+    text += std::to_string(i + 1) + " \"" + start.first_cells[i] + "\"";
+  }
+  return text;
+}

@@ -1,0 +1,107 @@
+// Reading an export: a comma-, semicolon- or TAB-separated file as
+// spreadsheets and mailing services write it, with double quotes, a header
+// naming its columns and records that may span lines. Each record gives a
+// MemberRecord from the columns of a ColumnList, and says what the reading
+// did to it, so that the check of a list reports it as the conversion does
+// it. Sits on the line reader; owns nothing beyond its ExportReader.
+#ifndef ROSTRIX_CONVERT_EXPORT_READER_H_
+#define ROSTRIX_CONVERT_EXPORT_READER_H_
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "convert/column_list.h"
+#include "convert/parse.h"
+#include "textio/text_input.h"
+
+// What became of line ends and TABs inside a cell: each is now one blank.
+enum MadeBlank : unsigned char { kLineEndMadeBlank = 1, kTabMadeBlank = 2 };
+
+// What the reading did to one record of the export.
+struct ExportFacts {
+  std::uint64_t line = 0;  // its first line, counted from 1
+  // The description's length before the cut; longer than kFieldWindow: cut.
+  std::size_t description_size = 0;
+  std::size_t description_kept = 0;      // its length after the cut
+  unsigned char member_blanks = 0;       // MadeBlank bits
+  unsigned char description_blanks = 0;  // MadeBlank bits
+  bool quote_open = false;  // a quote was still open at the end of the data
+  bool empty = false;       // no cell holds anything but blanks
+  bool dropped_cr = false;  // one of its lines held lone CRs, now dropped
+  bool ends_data = false;   // its last line was ended by 0x1A
+};
+
+// One record of the export. The views lie in the reader and are valid until
+// its next record.
+struct ExportRecord {
+  MemberRecord record;  // Member empty: the record is skipped
+  // The later fields as joined from their columns, before normalisation;
+  // the description after its cut.
+  std::string_view field[kLaterFields];
+  ExportFacts facts;
+};
+
+// Where a cell lies in ExportReader::cells, and what became blanks in it.
+struct CellSpan {
+  std::size_t at = 0;
+  std::size_t size = 0;
+  unsigned char made_blank = 0;
+};
+
+struct ExportReader {
+  TextInput* in = nullptr;
+  ColumnList columns;  // names resolved to numbers once the header is found
+  char separator = 0;  // 0 until a line holds one outside quotes
+  std::uint64_t lines = 0;  // lines read so far
+  // The distinct columns read, ascending, and for each part of each field
+  // the index of its column among them.
+  std::vector<std::uint64_t> wanted;
+  std::vector<std::size_t> part_cell[kExportFields];
+  // The record being read: the cells kept, their spans, the joined fields.
+  std::string cells;
+  std::vector<CellSpan> spans;
+  std::string fields;
+};
+
+// The outcome of StartExport. With named columns: the header's line, and
+// the lines of the records before it, which are skipped. With no header
+// found: the first name the first non-empty record lacks, that record's
+// line and cells (line 0 and no cells when the data holds no such record).
+struct ExportStart {
+  bool header_found = false;
+  std::uint64_t header_line = 0;
+  std::vector<std::uint64_t> skipped_lines;
+  std::string missing_name;
+  std::uint64_t first_line = 0;
+  std::vector<std::string> first_cells;
+};
+
+// Prepares `reader` to read `in` by `columns` (which HasColumns).
+void OpenExportReader(ExportReader* reader, TextInput* in,
+                      const ColumnList& columns);
+
+// Skips the UTF-8 byte-order mark and, when a column is named, reads up to
+// the header: the first record among the first ten non-empty ones that
+// holds every named column. False when there is none. Each read is followed
+// by the I/O check.
+bool StartExport(ExportReader* reader, ExportStart* start);
+
+// Reads the next record into `record`; false when the data holds no more.
+// Each read is followed by the I/O check.
+bool ReadExportRecord(ExportReader* reader, ExportRecord* record);
+
+// The columns of the first non-empty record of an export with no header,
+// as a user would type their numbers or names:
+// "Columns of line 2:  1 "Email address", 2 "Nickname"", or
+// "The input holds no record." when there is none.
+std::string FirstRecordColumns(const ExportStart& start);
+
+// The length of the description `text` after the cut: at most kFieldWindow
+// bytes, moved back to the first byte of a UTF-8 sequence the cut would
+// split.
+std::size_t DescriptionCut(std::string_view text);
+
+#endif  // ROSTRIX_CONVERT_EXPORT_READER_H_
