@@ -42,17 +42,29 @@ CHECK_INPUTS = [
 ]
 CALLGRIND_INPUT = "100k"
 SEED = "1"
+# Exports read with --columns: an audience-like export, converted by the
+# column list below, beside the same column selection by Python's csv module
+# and by Miller. Timed on 1M rows; instructions counted on 100k.
+EXPORT_GENERATOR = os.path.join(HERE, "gen_export.py")
+EXPORT_INPUTS = [
+    ("export100k", ["--rows", "100000"]),
+    ("export1M", ["--rows", "1000000"]),
+]
+EXPORT_COLUMNS = "Email Address,First Name+Last Name"
+EXPORT_NAMES = ["Email Address", "First Name", "Last Name"]
+EXPORT_PAIRS = 3
+SELECT_COLUMNS = os.path.join(HERE, "select_columns.py")
 
 
 def log(text):
     print(text, file=sys.stderr, flush=True)
 
 
-def generate(data_dir, name, gen_args):
+def generate(data_dir, name, gen_args, generator=GENERATOR):
     """Writes the input once; a stamp of the generator's text and arguments
     tells whether an existing file is still the same input."""
     path = os.path.join(data_dir, name + ".csv")
-    with open(GENERATOR, "rb") as f:
+    with open(generator, "rb") as f:
         stamp = hashlib.sha256(f.read() + repr(gen_args).encode()).hexdigest()
     stamp_path = path + ".stamp"
     if os.path.exists(path) and os.path.exists(stamp_path):
@@ -60,7 +72,7 @@ def generate(data_dir, name, gen_args):
             if f.read() == stamp:
                 return path
     log(f"generating {name} ...")
-    subprocess.run([sys.executable, GENERATOR, *gen_args, "--seed", SEED,
+    subprocess.run([sys.executable, generator, *gen_args, "--seed", SEED,
                     path], check=True)
     with open(stamp_path, "w") as f:
         f.write(stamp)
@@ -138,11 +150,109 @@ def check_summary(rostrix, input_path):
     return result.stdout.splitlines()[-1].decode(errors="replace")
 
 
+def measure_export(launcher, rostrix, input_path, out_dir, pairs):
+    """rostrix --columns, Python's csv module and Miller on one export, in
+    turn, the order rotated each round; each writes its output to a file."""
+    outs = {name: os.path.join(out_dir, "export." + name)
+            for name in ("rostrix", "python csv", "miller")}
+    commands = {
+        "rostrix": [rostrix, "-O", "--columns=" + EXPORT_COLUMNS, input_path,
+                    outs["rostrix"]],
+        "python csv": [sys.executable, SELECT_COLUMNS, input_path,
+                       outs["python csv"], *EXPORT_NAMES],
+        "miller": ["/bin/sh", "-c", 'exec mlr --icsv --ocsv cut -o -f "$1" '
+                   '"$2" > "$3"', "sh", ",".join(EXPORT_NAMES), input_path,
+                   outs["miller"]],
+    }
+    runs = {name: [] for name in commands}
+    order = list(commands)
+    for i in range(pairs):
+        for which in order[i % 3:] + order[:i % 3]:
+            remove(outs[which])
+            runs[which].append(timed_run(launcher, commands[which]))
+    sizes = {name: os.path.getsize(path) for name, path in outs.items()}
+    for path in outs.values():
+        remove(path)
+    return runs, sizes
+
+
+def export_section(launcher, rostrix, args, out_dir, wanted, checks):
+    """The figures of --columns: peak RSS and write calls on 1M rows, the
+    programs side by side, instructions per byte on 100k rows."""
+    paths = {}
+    for name, gen_args in EXPORT_INPUTS:
+        if wanted and name not in wanted:
+            continue
+        paths[name] = generate(args.data, name, gen_args, EXPORT_GENERATOR)
+    if not paths:
+        return
+    print()
+    print(f"Exports: bench/gen_export.py --seed {SEED} (an audience-like "
+          f"export, every cell quoted, CR LF), converted by "
+          f"`rostrix -O --columns=\"{EXPORT_COLUMNS}\" IN OUT`.")
+    if "export1M" in paths:
+        path = paths["export1M"]
+        log(f"timing export1M: rostrix, python csv, miller, "
+            f"{EXPORT_PAIRS} rounds ...")
+        runs, sizes = measure_export(launcher, rostrix, path, out_dir,
+                                     EXPORT_PAIRS)
+        in_bytes = os.path.getsize(path)
+        print()
+        print("The column selection side by side on export1M (wall, user, "
+              "sys: median seconds; peak RSS: the largest; ratio: the "
+              "program's median wall over rostrix's):")
+        print()
+        print("| program | in MB | out MB | wall s | user s | sys s | "
+              "peak RSS | wall / rostrix |")
+        print("|---|---:|---:|---:|---:|---:|---:|---:|")
+        base = median_of(runs["rostrix"], 0)
+        for which, r in runs.items():
+            print(f"| {which} | {in_bytes / 1e6:.1f} | "
+                  f"{sizes[which] / 1e6:.1f} | {median_of(r, 0):.3f} | "
+                  f"{median_of(r, 1):.3f} | {median_of(r, 2):.3f} | "
+                  f"{fmt_rss(max(x[3] for x in r))} | "
+                  f"{median_of(r, 0) / base:.2f} |")
+        rss = max(r[3] for r in runs["rostrix"])
+        checks.append(("--columns peak RSS <= 4 MiB on export1M",
+                       rss <= 4096, fmt_rss(rss)))
+        for other in ("python csv", "miller"):
+            ratio = median_of(runs[other], 0) / base
+            checks.append((f"--columns faster than {other} on export1M",
+                           ratio > 1, f"{ratio:.2f} x rostrix's wall"))
+    for name, path in paths.items():
+        log(f"counting write calls on {name} ...")
+        writes, expected = count_writes(
+            rostrix, path, out_dir, ["--columns=" + EXPORT_COLUMNS])
+        checks.append((f"--columns write calls on {name} = ceil(output/128)",
+                       writes == expected, f"{writes} vs {expected}"))
+    if "export100k" in paths:
+        path = paths["export100k"]
+        in_bytes = os.path.getsize(path)
+        log("callgrind on export100k ...")
+        out = os.path.join(out_dir, "callgrind.out")
+        cg = os.path.join(args.build, "callgrind.export.out")
+        remove(out)
+        ir = callgrind([rostrix, "-O", "--columns=" + EXPORT_COLUMNS, path,
+                        out], cg)
+        remove(out)
+        print()
+        print(f"User-space instructions (callgrind) of --columns on "
+              f"export100k, {in_bytes} input bytes: {ir}, "
+              f"{ir / in_bytes:.2f} per input byte. Where they go (self "
+              f"cost):")
+        print()
+        for share, function in top_functions(cg):
+            print(f"- {share}% {function}")
+        checks.append(("--columns <= 30 instructions per input byte on "
+                       "export100k", ir / in_bytes <= 30,
+                       f"{ir / in_bytes:.2f}"))
+
+
 def median_of(runs, index):
     return statistics.median(r[index] for r in runs)
 
 
-def count_writes(rostrix, input_path, out_dir):
+def count_writes(rostrix, input_path, out_dir, options=()):
     """Write calls on the output file, from strace -c restricted to it."""
     out = os.path.abspath(os.path.join(out_dir, "strace.out"))
     summary = os.path.join(out_dir, "strace-summary.txt")
@@ -150,7 +260,7 @@ def count_writes(rostrix, input_path, out_dir):
     with open(os.devnull, "rb") as null_in, open(os.devnull, "wb") as null:
         subprocess.run(["strace", "-f", "-qq", "-c", "-o", summary,
                         "-e", "trace=write", "-P", out,
-                        rostrix, "-O", input_path, out],
+                        rostrix, "-O", *options, input_path, out],
                        stdin=null_in, stdout=null, check=True)
     with open(summary) as f:
         text = f.read()
@@ -284,14 +394,15 @@ def main():
     print()
     print(f"Machine: {machine()}; load average before the runs {load_before}, "
           f"after {os.getloadavg()[0]:.2f}.")
-    print()
-    print(f"Inputs: bench/gen_members.py --seed {SEED}; wall, user, sys: "
-          "median seconds of the alternating runs; ratio: median of the "
-          "pairwise wall ratios; peak RSS: the largest of the runs.")
-    print()
-    print("| input | in MB | out MB | program | wall s | user s | sys s "
-          "| peak RSS | rostrix/floor | write calls (expected) |")
-    print("|---|---:|---:|---|---:|---:|---:|---:|---:|---:|")
+    if rows:
+        print()
+        print(f"Inputs: bench/gen_members.py --seed {SEED}; wall, user, sys: "
+              "median seconds of the alternating runs; ratio: median of the "
+              "pairwise wall ratios; peak RSS: the largest of the runs.")
+        print()
+        print("| input | in MB | out MB | program | wall s | user s | sys s "
+              "| peak RSS | rostrix/floor | write calls (expected) |")
+        print("|---|---:|---:|---|---:|---:|---:|---:|---:|---:|")
     for name, in_bytes, out_bytes, runs, ratio, writes, expected in rows:
         for which in ("rostrix", "floor"):
             r = runs[which]
@@ -386,6 +497,8 @@ def main():
         print("|---|---:|---:|")
         for bench_name, (median, best) in speeds.items():
             print(f"| {bench_name} | {median:.0f} | {best:.0f} |")
+
+    export_section(launcher, rostrix, args, out_dir, wanted, checks)
 
     print()
     print("| target | met | figure |")

@@ -155,8 +155,12 @@ bool ReadCell(RecordRead* read, bool keep) {
   // A line seen inside the quotes may have shown the separator.
   separator = read->reader->separator != '\0' ? read->reader->separator : ',';
   p = read->p;
-  const auto* stop = static_cast<const char*>(
-      std::memchr(p, separator, static_cast<std::size_t>(read->end - p)));
+  const char* stop = p;
+  // After a closing quote the separator usually comes at once.
+  if (p == read->end || *p != separator) {
+    stop = static_cast<const char*>(
+        std::memchr(p, separator, static_cast<std::size_t>(read->end - p)));
+  }
   Take(read, keep, p, stop != nullptr ? stop : read->end);
   read->p = stop != nullptr ? stop + 1 : read->end;
   return stop != nullptr;
@@ -176,10 +180,14 @@ CellSpan EndCell(std::string* cells, std::size_t at) {
   cells->resize(end);
   CellSpan span{at, end - at, 0};
   char* cell = &(*cells)[0] + at;
-  for (std::size_t i = 0; i < span.size; ++i) {
-    if (cell[i] == '\n' || cell[i] == '\t') {
-      span.made_blank |= cell[i] == '\n' ? kLineEndMadeBlank : kTabMadeBlank;
-      cell[i] = ' ';
+  for (char made : {'\n', '\t'}) {
+    char* found = static_cast<char*>(std::memchr(cell, made, span.size));
+    for (; found != nullptr;
+         found = static_cast<char*>(
+             std::memchr(found, made,
+                         span.size - static_cast<std::size_t>(found - cell)))) {
+      span.made_blank |= made == '\n' ? kLineEndMadeBlank : kTabMadeBlank;
+      *found = ' ';
     }
   }
   return span;

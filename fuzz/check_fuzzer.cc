@@ -13,23 +13,6 @@
 #include "tests/support/lines.h"
 #include "textio/io_check.h"
 
-namespace {
-
-// Where both the check and the conversion write: nowhere.
-TextOutput* NullOutput() {
-  static TextOutput out;
-  static bool open = false;
-  if (!open) {
-    platform::FileHandle handle;
-    FUZZ_CHECK(platform::CreateForWriting("/dev/null", &handle) == 0);
-    OpenTextOutput(&out, handle, platform::FileKind::kDisk);
-    open = true;
-  }
-  return &out;
-}
-
-}  // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
                                       std::size_t size) {
   FuzzedDataProvider fuzz(data, size);

@@ -42,8 +42,7 @@ std::string RandomColumns(FuzzedDataProvider* fuzz) {
   return text;
 }
 
-// Where the conversion writes: nowhere; and where the check writes: a file
-// that is read back.
+// Where the check writes: a file that is read back.
 int OpenScratch(const char* path_template) {
   std::string path = path_template;
   int fd = mkstemp(&path[0]);
@@ -126,17 +125,29 @@ void CheckShape(const ExportRecord& record) {
   }
 }
 
+// Opens `reader` on `text` read in pieces of `read_sizes`, through `in`,
+// and reads up to the header; *started tells whether there is one.
+// Returns the descriptor to close.
+int StartReading(const std::string& text,
+                 const std::vector<std::size_t>& read_sizes,
+                 const ColumnList& columns, TextInput* in, ExportReader* reader,
+                 bool* started) {
+  int fd = OpenCutInput(text, read_sizes);
+  OpenTextInput(in, fd);
+  OpenExportReader(reader, in, columns);
+  ExportStart start;
+  *started = StartExport(reader, &start);
+  return fd;
+}
+
 Reading ReadDirectly(const std::string& text,
                      const std::vector<std::size_t>& read_sizes,
                      const ColumnList& columns) {
   Reading reading;
-  int fd = OpenCutInput(text, read_sizes);
   TextInput in;
-  OpenTextInput(&in, fd);
   ExportReader reader;
-  OpenExportReader(&reader, &in, columns);
-  ExportStart start;
-  reading.started = StartExport(&reader, &start);
+  int fd =
+      StartReading(text, read_sizes, columns, &in, &reader, &reading.started);
   ExportRecord record;
   while (reading.started && ReadExportRecord(&reader, &record)) {
     const ExportFacts& facts = record.facts;
@@ -158,18 +169,6 @@ Reading ReadDirectly(const std::string& text,
   }
   CloseCutInput(fd);
   return reading;
-}
-
-TextOutput* NullOutput() {
-  static TextOutput out;
-  static bool open = false;
-  if (!open) {
-    platform::FileHandle handle;
-    FUZZ_CHECK(platform::CreateForWriting("/dev/null", &handle) == 0);
-    OpenTextOutput(&out, handle, platform::FileKind::kDisk);
-    open = true;
-  }
-  return &out;
 }
 
 }  // namespace
@@ -215,13 +214,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   FUZZ_CHECK(CountFindings(check, "cut: the description is ") == whole.cut);
   FUZZ_CHECK(CountFindings(check, "open-quote: ") == whole.open);
 
-  int fd = OpenCutInput(text, read_sizes);
   TextInput in;
-  OpenTextInput(&in, fd);
   ExportReader reader;
-  OpenExportReader(&reader, &in, columns);
-  ExportStart export_start;
-  FUZZ_CHECK(StartExport(&reader, &export_start));
+  bool started = false;
+  int fd = StartReading(text, read_sizes, columns, &in, &reader, &started);
+  FUZZ_CHECK(started);
   ConvertExportRecords(&reader, NullOutput(), "fuzz");
   CloseCutInput(fd);
   FUZZ_CHECK(PendingCode == 0);

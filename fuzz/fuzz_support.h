@@ -1,11 +1,15 @@
 // Helpers shared by the fuzz targets: a check that stops the fuzzer with a
-// message. The line rules as a reference and reads cut into pieces come
-// from tests/support, as the unit tests use them.
+// message, and an output that goes nowhere. The line rules as a reference
+// and reads cut into pieces come from tests/support, as the unit tests use
+// them.
 #ifndef ROSTRIX_FUZZ_FUZZ_SUPPORT_H_
 #define ROSTRIX_FUZZ_FUZZ_SUPPORT_H_
 
 #include <cstdio>
 #include <cstdlib>
+
+#include "platform/platform.h"
+#include "textio/text_output.h"
 
 #define FUZZ_CHECK(condition)                                               \
   do {                                                                      \
@@ -15,5 +19,19 @@
       std::abort();                                                         \
     }                                                                       \
   } while (0)
+
+// An output to /dev/null, opened at the first call, for what a conversion
+// or a check writes.
+inline TextOutput* NullOutput() {
+  static TextOutput out;
+  static bool open = false;
+  if (!open) {
+    platform::FileHandle handle;
+    FUZZ_CHECK(platform::CreateForWriting("/dev/null", &handle) == 0);
+    OpenTextOutput(&out, handle, platform::FileKind::kDisk);
+    open = true;
+  }
+  return &out;
+}
 
 #endif  // ROSTRIX_FUZZ_FUZZ_SUPPORT_H_

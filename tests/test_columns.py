@@ -147,6 +147,16 @@ class Options(RostrixTest):
         self.assertEqual(result.status, 0)
 
 
+    def test_help_shows_the_forms(self):
+        result = self.run_rostrix("--help")
+        self.assertEqual(result.status, 0)
+        for words in [b"rostrix --columns=COLUMNS [-O] [INPUT [OUTPUT]]\r\n",
+                      b"rostrix --check --columns=COLUMNS [LIST ...]\r\n",
+                      b"--columns=\"Email Address,First Name+Last Name\"",
+                      b" 87 a bad column list"]:
+            self.assertIn(words, result.out)
+
+
 class Refusals(RostrixTest):
     """A bad column list before any file is opened, a missing column before
     the output file is looked at: status 87 and nothing touched."""
@@ -225,6 +235,13 @@ class Exports(RostrixTest):
         self.assertEqual(result.status, 0, result.out)
         return result, self.read("out.zkt")
 
+    def assertConvertsTo(self, cases, columns):
+        """Each export of `cases` gives the member lines with it."""
+        for data, lines in cases:
+            with self.subTest(data=data):
+                _, out = self.convert(data, columns)
+                self.assertEqual(out, HEAD + lines)
+
     def test_exports_of_common_tools(self):
         cases = [
             # export, column list, member lines
@@ -265,10 +282,7 @@ class Exports(RostrixTest):
             (b"a@x,b\nc@x,\"", member(b"A", b"a@x", b"b") +
              member(b"A", b"c@x")),
         ]
-        for data, lines in cases:
-            with self.subTest(data=data):
-                _, out = self.convert(data, "1,2")
-                self.assertEqual(out, HEAD + lines)
+        self.assertConvertsTo(cases, "1,2")
 
     def test_separator_of_the_first_line_that_holds_one(self):
         cases = [
@@ -282,10 +296,7 @@ class Exports(RostrixTest):
             (b"one\n\"t,w,o\"\n", member(b"A", b"one") +
              member(b"A", b"t,w,o")),
         ]
-        for data, lines in cases:
-            with self.subTest(data=data):
-                _, out = self.convert(data, "1,2,3")
-                self.assertEqual(out, HEAD + lines)
+        self.assertConvertsTo(cases, "1,2,3")
 
     def test_blanks_trimmed_made_and_records_skipped(self):
         data = (b" a@x \t, \t Anna\tBerg  ,,\n"   # TAB inside: a blank
