@@ -8,7 +8,8 @@ import subprocess
 import unittest
 
 from harness import (CONSTANT, RUNNER, SOURCE, RostrixTest, counted,
-                     linux_only, program)
+                     kill_bounded, linux_only, program, run_bounded,
+                     start_bounded)
 from test_faults import sanitized
 
 EXAMPLES = os.path.join(SOURCE, "examples")
@@ -57,9 +58,8 @@ class Lists(RostrixTest):
     def test_a_failed_write_ends_with_the_report(self):
         self.write("bad.csv", b"bob@example.org,Bob,z\n" * 20)
         with open("/dev/full", "wb") as full:
-            status = subprocess.run(program() + ["--check", "bad.csv"],
-                                    cwd=self.dir, stdout=full,
-                                    timeout=20).returncode
+            status = run_bounded(program() + ["--check", "bad.csv"],
+                                 cwd=self.dir, stdout=full).returncode
         self.assertEqual(status, 112)
 
     def test_standard_input_when_no_list_is_named(self):
@@ -96,8 +96,8 @@ class Examples(RostrixTest):
     """The shipped examples, checked from their own folder."""
 
     def check_example(self, name):
-        return subprocess.run(program() + ["--check", name], cwd=EXAMPLES,
-                              stdout=subprocess.PIPE, timeout=20)
+        return run_bounded(program() + ["--check", name], cwd=EXAMPLES,
+                           stdout=subprocess.PIPE)
 
     def test_messy_example_prints_its_expected_findings(self):
         result = self.check_example("messy.csv")
@@ -166,8 +166,9 @@ class Memory(RostrixTest):
                     b"member%07d@example.org,Member %d,d,y,n\r\n" %
                     (i if i % 1000 else i - 1, i)
                     for i in range(start, start + 10000)))
-        with subprocess.Popen(program() + ["--check", "big.csv"],
-                              cwd=self.dir, stdout=subprocess.PIPE) as child:
+        with start_bounded(program() + ["--check", "big.csv"],
+                           cwd=self.dir, stdout=subprocess.PIPE) as child:
+            self.addCleanup(kill_bounded, child)
             out = child.stdout.read()
             _, status, usage = os.wait4(child.pid, 0)
             child.returncode = os.waitstatus_to_exitcode(status)

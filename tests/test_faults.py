@@ -11,8 +11,9 @@ import time
 import unittest
 
 from harness import (ASK_IN, ASK_OUT, QUESTION, ROSTRIX, RUNNER, USAGE,
-                     RostrixTest, counted, header, member, program,
-                     raw_output, read_terminal, report)
+                     RostrixTest, counted, header, kill_bounded, member,
+                     program, raw_output, read_terminal, report,
+                     start_bounded)
 
 LIBRARY = os.path.abspath(os.environ.get("FAULT_INJECT_LIB") or os.path.join(
     os.path.dirname(ROSTRIX), "libfault_inject.so"))
@@ -313,13 +314,13 @@ class ConsoleWrites(FaultTest):
         self.write("stdin", stdin)
         try:
             with open(self.path("stdin"), "rb") as given:
-                process = subprocess.Popen(
+                process = start_bounded(
                     program() + args,
                     stdin=given, stdout=slave, cwd=self.dir,
                     env=self.fault_env(rules))
         finally:
             os.close(slave)
-        self.addCleanup(process.kill)
+        self.addCleanup(kill_bounded, process)
         out = read_terminal(master, timeout=60)
         os.close(master)
         status = process.wait(timeout=60)
@@ -420,10 +421,10 @@ class TwoRuns(RostrixTest):
         for second_args, console in cases:
             with self.subTest(second=second_args):
                 os.mkfifo(self.path("list.fifo"))
-                first = subprocess.Popen(
+                first = start_bounded(
                     program() + ["-O", "list.fifo", "out.zkt"],
                     stdout=subprocess.PIPE, cwd=self.dir)
-                self.addCleanup(first.kill)
+                self.addCleanup(kill_bounded, first)
                 # The first run waits for its list; once a block of its
                 # output is on disk, it holds out.zkt. The FIFO is held
                 # open for reading too: the first run's presence test opens
