@@ -189,10 +189,34 @@ void WriteSummary(const Report& report) {
 // as a finding at line 1, after which the list is not examined further:
 // UTF-16 text, which begins with its byte-order mark FF FE or FE FF, and a
 // list membership file, the output of a conversion.
+constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF";
+
+// The first bytes, as many as those beginnings need: one byte more at a
+// time, and only while the bytes so far may still grow into one of them, so
+// that a source that does not end (a pipe, a terminal) is not waited on for
+// bytes a short list never sends.
+std::string_view FirstBytes(TextInput* in) {
+  const std::string marked_header =
+      std::string(kUtf8Mark) + std::string(kListHeaderStart);
+  const std::string_view beginnings[] = {"\xFF\xFE", "\xFE\xFF",
+                                         kListHeaderStart, marked_header};
+  std::string_view start;
+  for (std::size_t n = 1; n <= marked_header.size(); ++n) {
+    start = PeekTextInput(in, n);
+    bool grows = false;
+    for (std::string_view beginning : beginnings) {
+      grows = grows || (beginning.size() > n &&
+                        beginning.substr(0, n) == start);
+    }
+    if (start.size() < n || !grows) {
+      break;
+    }
+  }
+  return start;
+}
+
 bool FoundNoMemberList(TextInput* in, Report* report) {
-  constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF";
-  std::string_view start =
-      PeekTextInput(in, kUtf8Mark.size() + kListHeaderStart.size());
+  std::string_view start = FirstBytes(in);
   CheckIo(kPlaceEncoding);
   std::string_view two = start.substr(0, 2);
   std::string_view after_mark =
