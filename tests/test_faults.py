@@ -405,6 +405,37 @@ class OutOfMemory(RostrixTest):
                 self.assertEqual(self.read("out.zkt"), b"")
                 self.assertEqual(os.path.getsize(self.path("in.csv")), size)
 
+    def test_every_limit_near_the_smallest_that_starts(self):
+        # Just above the smallest address space the program can be loaded
+        # in, memory runs out at its first allocations: each of them must
+        # end in report 203, never in an abort. The smallest limit moves
+        # with the address layout, so it is found first (in steps of 64 KiB,
+        # 127: the loader could not start the program), then every KiB
+        # around it is tried, then more sparsely up to whole runs.
+        def run(kib):
+            return self.run_rostrix(
+                "-O", "in.csv", "out.zkt",
+                prefix=["prlimit", "--as=%d" % (kib << 10), "--core=0", "--"])
+        self.write("in.csv", DATA)
+        low = 1024
+        while run(low).status == 127 and low < 64 << 10:
+            low += 64
+        statuses = {}
+        tried = list(range(low - 128, low + 128)) + list(
+            range(low + 128, low + 2048, 16))
+        for kib in tried:
+            if statuses.get(0, 0) >= 4:
+                break  # well into whole runs
+            result = run(kib)
+            statuses[result.status] = statuses.get(result.status, 0) + 1
+            self.assertIn(result.status, (0, 127, 203), "limit %d KiB" % kib)
+            if result.status == 203:
+                self.assertRegex(result.out, report(203))
+        # The limits tried reached from no start at all to a whole run,
+        # through runs that ran out of memory.
+        self.assertTrue(statuses.get(127) and statuses.get(0) and
+                        statuses.get(203), statuses)
+
 
 class LateLock(FaultTest):
     """The output is emptied by what is known once it is held."""
