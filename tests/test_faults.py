@@ -26,6 +26,12 @@ DATA = b"".join(m + b"," + d + b"\n" for m, d in LINES)
 MEMBERS = [member(b"A", m, d) for m, d in LINES]
 FULL = header(b"out.zkt") + b"".join(MEMBERS)
 OLD = b"old contents\r\n"
+# Two member lines (110 and 95 bytes) that end exactly where the second
+# 128-byte block ends, after the 51-byte header.
+EXACT_TWO_BLOCKS = b"a" * 40 + b"\n" + b"b" * 25 + b"\n"
+EXACT_TWO_BLOCKS_OUT = (header(b"out.zkt") + member(b"A", b"a" * 40) +
+                        member(b"A", b"b" * 25))
+assert len(EXACT_TWO_BLOCKS_OUT) == 256
 EXISTS = b"ERROR -- File Exists:  out.zkt\r\n"
 
 
@@ -170,12 +176,31 @@ class InputReads(FaultTest):
             (self.BIG, 2, b"\r\n",
              blocks(head + b"".join(self.BIG_OUT[:self.DONE]))),
             (self.BIG, 3, b"\r\n", blocks(head + b"".join(self.BIG_OUT))),
+            # the CR LF of the second member line completes the second
+            # block: it goes to the disk then, not with the next line
+            (EXACT_TWO_BLOCKS, 2, b"\r\n", EXACT_TWO_BLOCKS_OUT),
         ]
         for data, call, console, output in cases:
             with self.subTest(size=len(data), call=call):
                 result = self.fail_read(data, call, "-O", "in.csv", "out.zkt")
                 self.assertReportAfter(result, console, 30)
                 self.assertOutput(output)
+
+    def test_a_broken_pipe_is_the_end_of_the_data(self):
+        # A read that finds the writing end of a pipe closed (109) ends the
+        # data like the end of a file: no report, the lines read so far
+        # converted.
+        for args, stdin, rules, console in [
+                (["-O", "in.csv", "out.zkt"], b"",
+                 "op=read,path=in.csv,call=2,errno=EPIPE", b""),
+                (["-O"], b"\nout.zkt\n" + DATA,
+                 "op=read,fd=0,call=2,errno=EPIPE", USAGE + ASK_IN + ASK_OUT),
+        ]:
+            with self.subTest(rules=rules):
+                result = self.run_faulty(rules, *args, stdin=stdin)
+                self.assertEqual((result.out, result.status),
+                                 (console + b"\r\n" + counted(8), 0))
+                self.assertOutput(FULL)
 
     def test_no_member_line_for_the_line_being_read(self):
         # With the list on standard output, all that was buffered shows
