@@ -1,15 +1,18 @@
 """Failed file and console operations end the run with the report."""
 
+import errno
 import os
 import re
+import resource
 import shutil
 import signal
 import subprocess
+import time
 import unittest
 
 from harness import (ASK_IN, ASK_OUT, USAGE, WINDOWS, RostrixTest,
-                     counted, header, linux_only, member, program, report,
-                     run_bounded)
+                     counted, header, kill_bounded, linux_only, member, program,
+                     report, run_bounded, start_bounded)
 
 DATA = b"alice,Alice\nbob,Bob\n"
 
@@ -190,24 +193,52 @@ class StandardStreamsShareTheRule(RostrixTest):
                          member(b"A", b"bob", b"Bob"))
 
 
-@linux_only("a file-size limit set with prlimit")
-@unittest.skipUnless(shutil.which("prlimit"), "prlimit is not installed")
+@linux_only("a file-size limit set on the running program")
 class FileSizeLimit(RostrixTest):
+
+    def run_limited(self, limit, data):
+        """Runs the program on a FIFO as its list and sets the file-size
+        limit once the program has opened it: a runner such as valgrind
+        writes files of its own while it starts (one holds the program's
+        path), which the limit must not meet."""
+        os.mkfifo(self.path("in.fifo"))
+        process = start_bounded(program() + ["-O", "in.fifo", "out.zkt"],
+                                stdout=subprocess.PIPE, cwd=self.dir)
+        self.addCleanup(kill_bounded, process)
+        deadline = time.monotonic() + 60
+        while True:  # until the program has opened its end
+            try:
+                fifo = os.open(self.path("in.fifo"),
+                               os.O_WRONLY | os.O_NONBLOCK)
+                break
+            except OSError as e:
+                if e.errno != errno.ENXIO or time.monotonic() > deadline:
+                    raise
+                time.sleep(0.01)
+        try:
+            resource.prlimit(process.pid, resource.RLIMIT_FSIZE,
+                             (limit, limit))
+            os.set_blocking(fifo, True)
+            os.write(fifo, data)
+        finally:
+            os.close(fifo)
+        out, _ = process.communicate(timeout=60)
+        os.remove(self.path("in.fifo"))
+        return out, process.returncode
 
     def test_limit_reached_in_a_block(self):
         lines = [(b"member%03d@example.org" % i, b"Member %02d" % i)
                  for i in range(8)]
-        self.write("in.csv", b"".join(m + b"," + d + b"\n" for m, d in lines))
+        data = b"".join(m + b"," + d + b"\n" for m, d in lines)
         full = header(b"out.zkt") + b"".join(member(b"A", m, d)
                                              for m, d in lines)
         # Inside the first block, on a block boundary, inside a later block.
         for limit in [50, 256, 300]:
             with self.subTest(limit=limit):
-                result = self.run_rostrix(
-                    "-O", "in.csv", "out.zkt",
-                    prefix=["prlimit", "--fsize=%d" % limit, "--"])
-                self.assertEqual(result.out[:2], b"\r\n")
-                self.assertReport(result, 223)
+                out, status = self.run_limited(limit, data)
+                self.assertEqual(out[:2], b"\r\n")
+                self.assertRegex(out[2:], report(223))
+                self.assertEqual(status, 223)
                 self.assertEqual(self.read("out.zkt"),
                                  full[:limit // 128 * 128])
 

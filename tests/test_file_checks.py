@@ -4,7 +4,7 @@ import os
 import threading
 import unittest
 
-from harness import (ASK_IN, ASK_OUT, QUESTION, UNPRIVILEGED, USAGE, WINDOWS,
+from harness import (ASK_IN, ASK_OUT, QUESTION, RUNNER, UNPRIVILEGED, USAGE, WINDOWS,
                      RostrixTest, TerminalTest, can_drop_privileges, counted, header,
                      linux_only, member, report)
 
@@ -174,7 +174,10 @@ class FifoInput(RostrixTest):
         fifo = self.path("list.fifo")
         os.mkfifo(fifo)
         delays = [0, 0.0002, 0.0005, 0.001, 0.002, 0.005, 0.01, 0.02]
-        for run in range(200):
+        # Under a runner (valgrind) each run is slow: three rounds of the
+        # delays instead of 25.
+        rounds = 3 * len(delays) if RUNNER else 25 * len(delays)
+        for run in range(rounds):
             delay = delays[run % len(delays)]
             thread = self.write_fifo(fifo, data, delay)
             try:
