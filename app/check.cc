@@ -25,9 +25,14 @@ constexpr std::uint32_t kPlaceFinding = 0x00403060;
 constexpr std::uint32_t kPlaceSummary = 0x00403070;
 constexpr std::uint32_t kPlaceOpen = 0x00403090;
 constexpr std::uint32_t kPlaceClose = 0x004030A0;
+constexpr std::uint32_t kPlaceInUse = 0x004030B0;
+constexpr std::uint32_t kPlaceLastWrite = 0x004030C0;
 
 constexpr int kStatusFindings = 1;
 constexpr int kStatusNotFound = 2;
+// A list another run (or a standard stream of this one) holds for writing
+// could not be read: it outweighs the other two.
+constexpr int kStatusInUse = platform::kErrorSharingViolation;
 
 // The members met so far in one list, letter case aside, each with the
 // line of its first appearance: an open-addressing table of 96-bit hashes
@@ -188,17 +193,46 @@ void WriteSummary(const Report& report) {
 // as a finding at line 1, after which the list is not examined further:
 // UTF-16 text, which begins with its byte-order mark FF FE or FE FF, and a
 // list membership file, the output of a conversion.
+constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF";
+
+// The first bytes, as many as those beginnings need: one byte more at a
+// time, and only while the bytes so far may still grow into one of them, so
+// that a source that does not end (a pipe, a terminal) is not waited on for
+// bytes a short list never sends.
+std::string_view FirstBytes(TextInput* in) {
+  const std::string marked_header =
+      std::string(kUtf8Mark) + std::string(kListHeaderStart);
+  const std::string_view beginnings[] = {"\xFF\xFE", "\xFE\xFF",
+                                         kListHeaderStart, marked_header};
+  std::string_view start;
+  for (std::size_t n = 1; n <= marked_header.size(); ++n) {
+    start = PeekTextInput(in, n);
+    bool grows = false;
+    for (std::string_view beginning : beginnings) {
+      grows = grows || (beginning.size() > n &&
+                        beginning.substr(0, n) == start);
+    }
+    if (start.size() < n || !grows) {
+      break;
+    }
+  }
+  return start;
+}
+
 bool FoundNoMemberList(TextInput* in, Report* report) {
-  std::string_view start = PeekTextInput(in, kListHeaderStart.size());
+  std::string_view start = FirstBytes(in);
   CheckIo(kPlaceEncoding);
   std::string_view two = start.substr(0, 2);
+  std::string_view after_mark =
+      start.substr(start.substr(0, 3) == kUtf8Mark ? 3 : 0);
   if (two == "\xFF\xFE" || two == "\xFE\xFF") {
     *StartFinding(report, 1, "encoding") +=
         std::string("the list begins with ") +
         (two == "\xFF\xFE" ? "FF FE" : "FE FF") +
         ", the mark of UTF-16 text: the conversion reads 8-bit text, so the "
         "list is not examined further";
-  } else if (start == kListHeaderStart) {
+  } else if (after_mark.substr(0, kListHeaderStart.size()) ==
+             kListHeaderStart) {
     *StartFinding(report, 1, "not-a-list") +=
         "the file begins as a list membership file does: the conversion "
         "refuses it, so it is not examined further";
@@ -209,14 +243,19 @@ bool FoundNoMemberList(TextInput* in, Report* report) {
   return true;
 }
 
-// The bytes after the 0x1A that ends the data, which are never read.
+// The bytes after the 0x1A that ends the data, which are never read. Only a
+// disk file is read on to its end to count them: a pipe or a device may
+// never end, and the conversion stops at the 0x1A, so the check does too and
+// tells only of the bytes it holds already.
 void ReportRestOfData(TextInput* in, Report* report, std::uint64_t line) {
-  std::uint64_t rest = CountBytesAfterEndOfData(in);
+  bool ends = platform::QueryFileKind(in->handle) == platform::FileKind::kDisk;
+  std::uint64_t rest = CountBytesAfterEndOfData(in, ends);
   CheckIo(kPlaceRestOfData);
   if (rest != 0) {
-    *StartFinding(report, line, "end-of-data") +=
-        "a Ctrl-Z byte ends the data here: the " + std::to_string(rest) +
-        " bytes after it are never read";
+    std::string* text = StartFinding(report, line, "end-of-data");
+    *text += "a Ctrl-Z byte ends the data here: the ";
+    *text += ends ? std::to_string(rest) + " bytes" : "bytes";
+    *text += " after it are never read";
     WriteFinding(report);
   }
 }
@@ -487,22 +526,58 @@ ListTally CheckList(TextInput* in, std::string_view name, TextOutput* out,
   return tally;
 }
 
+namespace {
+
+// A list held for writing elsewhere is reported as a missing one is, and
+// the other lists are still checked; any other failure ends the run.
+bool ListIsInUse(int code, std::string_view name) {
+  if (code != platform::kErrorSharingViolation) {
+    RecordFailure(code);
+    CheckIo(kPlaceOpen);
+    return false;
+  }
+  ConsoleWriteLine("ERROR -- File in use:  ", name);
+  CheckIo(kPlaceInUse);
+  return true;
+}
+
+}  // namespace
+
 void RunCheck(const std::vector<std::string>& names,
               const ColumnList& columns) {
   int status = 0;
+  // Findings written to a list, or to the file standard input reads, would
+  // be read back as members.
   if (names.empty()) {
-    status = StatusAfter(status, CheckList(StandardInput(), kStandardInputName,
-                                           StandardOutput(), columns));
+    KeepConsoleOffFile("");
+  }
+  for (const std::string& name : names) {
+    if (IsUsableName(name)) {
+      KeepConsoleOffFile(name);
+    }
+  }
+  if (names.empty()) {
+    if (ListIsInUse(platform::HoldStandardInputForReading(),
+                    kStandardInputName)) {
+      status = kStatusInUse;
+    } else {
+      status = StatusAfter(status, CheckList(StandardInput(),
+                                             kStandardInputName,
+                                             StandardOutput(), columns));
+    }
   }
   TextInput list;
   for (const std::string& name : names) {
     if (!CheckInputFile(name)) {
-      status = kStatusNotFound;
+      status = status == kStatusInUse ? status : kStatusNotFound;
       continue;
     }
-    platform::FileHandle file;
-    RecordFailure(platform::OpenForReading(name, &file));
-    CheckIo(kPlaceOpen);
+    platform::FileHandle file = platform::kNoFile;
+    if (ListIsInUse(platform::OpenForReading(name, &file),
+                    platform::NameForConsole(name))) {
+      status = kStatusInUse;
+      continue;
+    }
     OpenTextInput(&list, file);
     status =
         StatusAfter(status, CheckList(&list, platform::NameForConsole(name),
@@ -510,5 +585,8 @@ void RunCheck(const std::vector<std::string>& names,
     RecordFailure(platform::CloseFile(file));
     CheckIo(kPlaceClose);
   }
+  // The findings are the product: their last write is checked too.
+  FlushTextOutput(StandardOutput());
+  CheckIo(kPlaceLastWrite);
   FlushOutputAndExit(status);
 }

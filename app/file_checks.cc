@@ -19,13 +19,21 @@ constexpr std::uint32_t kPlaceAnswerLine = 0x00401260;
 constexpr std::uint32_t kPlaceFirstBytes = 0x00401280;
 constexpr std::uint32_t kPlaceNotMemberList = 0x00401290;
 
+constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF";
+
 // Beginnings of files that can never be a member list: a list membership
-// file (the output of an earlier run) and UTF-16 text.
+// file (the output of an earlier run, also as an editor saves it with a
+// UTF-8 byte-order mark before it) and UTF-16 text.
 bool IsNoMemberList(std::string_view first_bytes) {
   auto begins = [first_bytes](std::string_view start) {
     return first_bytes.substr(0, start.size()) == start;
   };
-  return begins(kListHeaderStart) || begins("\xFF\xFE") || begins("\xFE\xFF");
+  std::string_view after_mark = first_bytes;
+  if (begins(kUtf8Mark)) {
+    after_mark.remove_prefix(kUtf8Mark.size());
+  }
+  return after_mark.substr(0, kListHeaderStart.size()) == kListHeaderStart ||
+         begins("\xFF\xFE") || begins("\xFE\xFF");
 }
 
 }  // namespace
@@ -66,7 +74,8 @@ bool CheckMemberList(const std::string& name, TextInput* in) {
       platform::QueryFileKind(in->handle) != platform::FileKind::kDisk) {
     return true;
   }
-  std::string_view first_bytes = PeekTextInput(in, kListHeaderStart.size());
+  std::string_view first_bytes =
+      PeekTextInput(in, kUtf8Mark.size() + kListHeaderStart.size());
   CheckIo(kPlaceFirstBytes);
   if (!IsNoMemberList(first_bytes)) {
     return true;
