@@ -11,13 +11,31 @@ namespace {
 // Places named in the run-time error report.
 constexpr std::uint32_t kPlaceOpen = 0x00403090;
 constexpr std::uint32_t kPlaceClose = 0x004030A0;
+constexpr std::uint32_t kPlaceInUse = 0x004030B0;
+constexpr std::uint32_t kPlaceLastWrite = 0x004030C0;
 
 constexpr int kStatusFindings = 1;
 constexpr int kStatusNotFound = 2;
+// A list another run (or a standard stream of this one) holds for writing
+// could not be read: it outweighs the other two.
+constexpr int kStatusInUse = platform::kErrorSharingViolation;
 
 // A list not found outweighs findings.
 int StatusAfter(int status, const ListTally& tally) {
   return tally.findings != 0 && status == 0 ? kStatusFindings : status;
+}
+
+// A list held for writing elsewhere is reported as a missing one is, and
+// the other lists are still checked; any other failure ends the run.
+bool ListIsInUse(int code, std::string_view name) {
+  if (code != platform::kErrorSharingViolation) {
+    RecordFailure(code);
+    CheckIo(kPlaceOpen);
+    return false;
+  }
+  ConsoleWriteLine("ERROR -- File in use:  ", name);
+  CheckIo(kPlaceInUse);
+  return true;
 }
 
 }  // namespace
@@ -25,20 +43,38 @@ int StatusAfter(int status, const ListTally& tally) {
 void RunCheck(const std::vector<std::string>& names, const ColumnList& columns,
               bool all) {
   int status = 0;
+  // Findings written to a list, or to the file standard input reads, would
+  // be read back as members.
   if (names.empty()) {
-    CheckSettings settings{kStandardInputName, "", all, &columns};
-    status = StatusAfter(
-        status, CheckList(StandardInput(), settings, StandardOutput()));
+    KeepConsoleOffFile("");
+  }
+  for (const std::string& name : names) {
+    if (IsUsableName(name)) {
+      KeepConsoleOffFile(name);
+    }
+  }
+  if (names.empty()) {
+    if (ListIsInUse(platform::HoldStandardInputForReading(),
+                    kStandardInputName)) {
+      status = kStatusInUse;
+    } else {
+      CheckSettings settings{kStandardInputName, "", all, &columns};
+      status = StatusAfter(
+          status, CheckList(StandardInput(), settings, StandardOutput()));
+    }
   }
   TextInput list;
   for (const std::string& name : names) {
     if (!CheckInputFile(name)) {
-      status = kStatusNotFound;
+      status = status == kStatusInUse ? status : kStatusNotFound;
       continue;
     }
-    platform::FileHandle file;
-    RecordFailure(platform::OpenForReading(name, &file));
-    CheckIo(kPlaceOpen);
+    platform::FileHandle file = platform::kNoFile;
+    if (ListIsInUse(platform::OpenForReading(name, &file),
+                    platform::NameForConsole(name))) {
+      status = kStatusInUse;
+      continue;
+    }
     OpenTextInput(&list, file);
     std::string shown = platform::NameForConsole(name);
     CheckSettings settings{shown, shown, all, &columns};
@@ -46,5 +82,8 @@ void RunCheck(const std::vector<std::string>& names, const ColumnList& columns,
     RecordFailure(platform::CloseFile(file));
     CheckIo(kPlaceClose);
   }
+  // The findings are the product: their last write is checked too.
+  FlushTextOutput(StandardOutput());
+  CheckIo(kPlaceLastWrite);
   FlushOutputAndExit(status);
 }

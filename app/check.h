@@ -17,7 +17,8 @@ constexpr std::string_view kStandardInputName = "(standard input)";
 // none, as exports read by `columns` when it has any, printing every
 // finding when `all` is set, and ends the process with
 // status 0 when no list had a finding, 1 when one had, and 2 when a list
-// was not found (the others are still checked).
+// was not found (the others are still checked), or 32 when a list was in use
+// elsewhere (which outweighs the others).
 [[noreturn]] void RunCheck(const std::vector<std::string>& names,
                            const ColumnList& columns, bool all);
 

@@ -147,23 +147,31 @@ void TakeArgument(std::size_t index, std::string* name) {
     RefuseLongName(argument);
   }
   *name = argument;
+  KeepConsoleOffFile(*name);
 }
 
-// The whole line is read, so that the limit counts the name as the system
-// will see it (converted from the console's code page, quotes removed).
+// The limit counts the name as the system will see it (converted from the
+// console's code page, quotes removed), so the line is read up to the most
+// bytes such a name can take before that, and refused as soon as one more
+// arrives: a source without line ends is never read whole.
 void AskForName(std::string_view prompt, std::uint32_t prompt_place,
                 std::string* name, std::uint32_t name_place) {
   ConsoleWrite(prompt);
   CheckIo(prompt_place);
-  bool cut = false;
-  ReadConsoleName(StandardInput(), std::string::npos, name, &cut);
+  bool too_long = false;
+  ReadConsoleName(StandardInput(), platform::TypedNameBound(kMaxNameLength),
+                  name, &too_long);
   CheckIo(name_place);
+  if (too_long) {
+    RefuseLongName(*name);
+  }
   if (platform::TypedNameToSystem(name) != 0) {
     RefuseInexactName(*name);
   }
   if (name->size() > kMaxNameLength) {
     RefuseLongName(*name);
   }
+  KeepConsoleOffFile(*name);
 }
 
 void ShowUsage() {
@@ -231,6 +239,8 @@ int CreateOutputFile(platform::FileHandle* file, platform::FileKind* kind) {
 void OpenOutputFile() {
   if (OutputFileName.empty()) {
     OutputFile = StandardOutput();
+    RecordFailure(platform::HoldStandardOutputForWriting());
+    CheckIo(kPlaceOpenOutput);
     return;
   }
   platform::FileHandle file = platform::kNoFile;
@@ -348,6 +358,9 @@ void ReadOptions() {
 }  // namespace
 
 void SelectFiles() {
+  // Standard input may be read (names, the answer, the list): text written
+  // to its own file would be read back.
+  KeepConsoleOffFile("");
   ObtainNames();
   if (!CheckInputFile(InputFileName)) {
     FlushOutputAndExit(kInputAbsentStatus);

@@ -55,7 +55,7 @@ bool CheckMemberList(const std::string& name, TextInput* in) {
   if (!ExaminesListStart(in)) {
     return true;
   }
-  std::string_view first_bytes = PeekTextInput(in, kListStartSize);
+  std::string_view first_bytes = PeekListStart(in);
   CheckIo(kPlaceFirstBytes);
   if (ListStartOf(first_bytes) == ListStart::kMemberList) {
     return true;

@@ -4,7 +4,8 @@
 #include "textio/io_check.h"
 
 int main(int argc, char** argv) {
-  platform::StartProcess(argc, argv);
+  // First: starting the process allocates already.
   InstallOutOfMemoryHandler();
+  platform::StartProcess(argc, argv);
   RunProgram();
 }

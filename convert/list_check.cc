@@ -79,7 +79,7 @@ void WriteFinding(Report* report, std::uint64_t line, FindingKind kind,
 // such a list: true when it refuses it, and then the list is not examined
 // further.
 bool CheckListStart(TextInput* in, Report* report) {
-  std::string_view first_bytes = PeekTextInput(in, kListStartSize);
+  std::string_view first_bytes = PeekListStart(in);
   CheckIo(kPlaceListStart);
   ListStart start = ListStartOf(first_bytes);
   if (start == ListStart::kMemberList) {
@@ -108,27 +108,64 @@ bool CheckListStart(TextInput* in, Report* report) {
   return refused;
 }
 
-// The bytes after the 0x1A that ends the data, which are never read.
+// The bytes after the 0x1A that ends the data, which are never read. Only a
+// disk file is read on to its end to count them and show their start: a
+// pipe or a device may never end, and the conversion stops at the 0x1A, so
+// the check does too and tells only of the bytes it holds already.
 void CheckRestOfData(TextInput* in, Report* report, std::uint64_t line) {
-  std::string shown(PeekTextInput(in, kShownRest + 1).substr(1));
-  std::uint64_t rest = CountBytesAfterEndOfData(in);
+  bool ends = platform::QueryFileKind(in->handle) == platform::FileKind::kDisk;
+  std::string shown;
+  if (ends) {
+    shown = PeekTextInput(in, kShownRest + 1).substr(1);
+  }
+  std::uint64_t rest = CountBytesAfterEndOfData(in, ends);
   CheckIo(kPlaceRestOfData);
   if (rest == 0) {
     return;
   }
   if (std::string* text = Hold(report, line, FindingKind::kDataEnd)) {
-    *text = "a Ctrl-Z byte ends the data here: the " + std::to_string(rest) +
-            " bytes after it are never read: ";
-    AppendShownValue(shown, text);
+    *text = "a Ctrl-Z byte ends the data here: the ";
+    *text += ends ? std::to_string(rest) + " bytes" : "bytes";
+    *text += " after it are never read";
+    if (ends) {
+      *text += ": ";
+      AppendShownValue(shown, text);
+    }
   }
 }
 
 // What the list's state is while its lines are read.
 struct ListState {
   MemberIndex seen;
+  // The line that a 0x1A ended, and where its findings begin among those
+  // held; 0: none.
+  std::uint64_t data_end_line = 0;
+  std::size_t data_end_at = 0;
   LineFindings findings;  // of the line at hand
   ListShape shape;
 };
+
+// The bytes after a 0x1A are counted only once the list's loop has ended
+// there: the reader must still see the 0x1A to end the data, and a source
+// that does not end is never read past it.
+void NoteDataEnd(ListState* state, std::uint64_t line, std::size_t held_at) {
+  state->data_end_line = line;
+  state->data_end_at = held_at;
+}
+
+// After the list's loop: the finding of the bytes after the 0x1A goes among
+// its line's, after the reader's; a 0x1A right after a line end stands on a
+// line of its own.
+void CheckDataEnd(TextInput* in, const ListState& state, Report* report) {
+  if (state.data_end_line != 0) {
+    std::size_t before = report->held.size();
+    CheckRestOfData(in, report, state.data_end_line);
+    std::rotate(report->held.begin() + state.data_end_at,
+                report->held.begin() + before, report->held.end());
+  } else if (PeekTextInput(in, 1) == "\x1a") {
+    CheckRestOfData(in, report, report->tally->lines + 1);
+  }
+}
 
 void CheckDuplicate(std::string_view member, std::uint64_t number,
                     ListState* state, Report* report) {
@@ -179,12 +216,7 @@ void CheckLine(TextInput* in, std::string_view line, ListState* state,
     CheckMember(line, cut, state, report);
   }
   if (in->ended_at_end_of_data) {
-    // The last line: nothing has been read after it. Its finding goes
-    // before the cut's.
-    std::size_t before = report->held.size();
-    CheckRestOfData(in, report, number);
-    std::rotate(report->held.begin() + after_reader,
-                report->held.begin() + before, report->held.end());
+    NoteDataEnd(state, number, after_reader);
   }
 }
 
@@ -259,8 +291,8 @@ void CheckExportFacts(const ExportRecord& record, Report* report) {
   }
 }
 
-void CheckExportRecord(TextInput* in, const ExportRecord& record,
-                       ListState* state, Report* report) {
+void CheckExportRecord(const ExportRecord& record, ListState* state,
+                       Report* report) {
   const ExportFacts& facts = record.facts;
   std::uint64_t number = facts.line;
   std::string_view member = record.record.Member;
@@ -294,10 +326,7 @@ void CheckExportRecord(TextInput* in, const ExportRecord& record,
     CheckDuplicate(member, number, state, report);
   }
   if (facts.ends_data) {
-    std::size_t before = report->held.size();
-    CheckRestOfData(in, report, number);
-    std::rotate(report->held.begin() + after_reader,
-                report->held.begin() + before, report->held.end());
+    NoteDataEnd(state, number, after_reader);
   }
 }
 
@@ -332,12 +361,10 @@ void CheckExport(TextInput* in, const ColumnList& columns, Report* report) {
   auto state = std::make_unique<ListState>();
   ExportRecord record;
   while (ReadExportRecord(&reader, &record)) {
-    CheckExportRecord(in, record, state.get(), report);
+    CheckExportRecord(record, state.get(), report);
   }
   report->tally->lines = reader.lines;
-  if (!in->ended_at_end_of_data && PeekTextInput(in, 1) == "\x1a") {
-    CheckRestOfData(in, report, reader.lines + 1);
-  }
+  CheckDataEnd(in, *state, report);
 }
 
 // The lines of a member list, and then the causes found in it.
@@ -349,10 +376,7 @@ void CheckMemberList(TextInput* in, Report* report, ListCauses* causes) {
   while (NextListLine(in, &line)) {
     CheckLine(in, line, state.get(), report);
   }
-  // A 0x1A right after a line end stands on a line of its own.
-  if (!in->ended_at_end_of_data && PeekTextInput(in, 1) == "\x1a") {
-    CheckRestOfData(in, report, report->tally->lines + 1);
-  }
+  CheckDataEnd(in, *state, report);
   *causes = FindListCauses(state->shape, report->settings->file);
   ListTally* tally = report->tally;
   tally->of_kind[static_cast<int>(FindingKind::kCause)] +=

@@ -9,6 +9,8 @@ std::int64_t RecordCount = 0;
 
 namespace {
 
+constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF";
+
 // Places named in the run-time error report.
 constexpr std::uint32_t kPlaceHeader = 0x00402010;
 constexpr std::uint32_t kPlaceMark = 0x00402020;
@@ -44,9 +46,32 @@ ListStart ListStartOf(std::string_view first_bytes) {
   if (two == "\xFF\xFE" || two == "\xFE\xFF") {
     return ListStart::kUtf16;
   }
+  if (first_bytes.substr(0, kUtf8Mark.size()) == kUtf8Mark) {
+    first_bytes.remove_prefix(kUtf8Mark.size());
+  }
   return first_bytes.substr(0, kListHeaderStart.size()) == kListHeaderStart
              ? ListStart::kListFile
              : ListStart::kMemberList;
+}
+
+std::string_view PeekListStart(TextInput* in) {
+  const std::string marked_header =
+      std::string(kUtf8Mark) + std::string(kListHeaderStart);
+  const std::string_view beginnings[] = {"\xFF\xFE", "\xFE\xFF",
+                                         kListHeaderStart, marked_header};
+  std::string_view start;
+  for (std::size_t n = 1; n <= marked_header.size(); ++n) {
+    start = PeekTextInput(in, n);
+    bool grows = false;
+    for (std::string_view beginning : beginnings) {
+      grows =
+          grows || (beginning.size() > n && beginning.substr(0, n) == start);
+    }
+    if (start.size() < n || !grows) {
+      break;
+    }
+  }
+  return start;
 }
 
 bool ExaminesListStart(TextInput* in) {

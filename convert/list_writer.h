@@ -19,14 +19,19 @@ constexpr std::string_view kListHeaderStart =
     "# Quorvex List Membership File for list '";
 
 // What the first bytes of a list show. A list membership file (the output
-// of an earlier run) and UTF-16 text, which begins with its byte-order mark,
-// can never be a member list.
+// of an earlier run, also as an editor saves it with a UTF-8 byte-order mark
+// before it) and UTF-16 text, which begins with its byte-order mark, can
+// never be a member list.
 enum class ListStart { kMemberList, kListFile, kUtf16 };
 
-// How many first bytes ListStartOf needs.
-constexpr std::size_t kListStartSize = kListHeaderStart.size();
-
 ListStart ListStartOf(std::string_view first_bytes);
+
+// The first bytes of `in`, as many as ListStartOf needs: one byte more at a
+// time, and only while the bytes so far may still grow into one of those
+// beginnings, so that a source that does not end (a pipe, a terminal) is
+// not waited on for bytes a short list never sends. Consumes nothing; the
+// caller makes the I/O check.
+std::string_view PeekListStart(TextInput* in);
 
 // Whether the conversion looks at the first bytes of `in` at all: only a
 // disk file's. Standard input, a pipe or a device is converted as it comes,

@@ -1,7 +1,8 @@
 // The console name reader, with reads cut to random sizes: each call takes
-// the next line's first `max_length` characters (CRs dropped), says
-// whether more followed on that line, and leaves the reader at the start
-// of the next line; past the end of the data every name is empty.
+// the next line (CRs dropped) and leaves the reader at the start of the
+// next line; a line longer than `max_length` gives its first `max_length`
+// characters and the flag, and ends the test (the program refuses it and
+// stops); past the end of the data every name is empty.
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include "fuzz/fuzz_support.h"
@@ -31,8 +32,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
     ReadConsoleName(&in, max_length, &name, &too_long);
     FUZZ_CHECK(name == line.text.substr(0, max_length));
     FUZZ_CHECK(too_long == (line.text.size() > max_length));
+    if (too_long) {
+      break;
+    }
   }
-  FUZZ_CHECK(InputAtEnd(&in));
+  FUZZ_CHECK(too_long || InputAtEnd(&in));
   CloseCutInput(fd);
   FUZZ_CHECK(PendingCode == 0);
   return 0;

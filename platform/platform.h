@@ -95,6 +95,14 @@ bool IsSystemHelpOption(const std::string& argument);
 // page: it then stands as '?'. On POSIX the name is left as it is: 0.
 int TypedNameToSystem(std::string* name);
 
+// How many bytes a name typed at standard input may take before it is
+// converted by TypedNameToSystem, for a name of at most `limit` bytes after
+// the conversion: `limit` where nothing is converted (POSIX); on Windows
+// room for the console's longest characters and a pair of quotes. A
+// longer line can hold no name of `limit` bytes, so its reading may stop
+// there.
+std::size_t TypedNameBound(std::size_t limit);
+
 // `name`, in the system code page, as standard output is to show it: in the
 // console's own code page when standard output is a console with one (a
 // character the console lacks shown as '?'); the same bytes when it is a
@@ -104,6 +112,14 @@ std::string NameForConsole(std::string_view name);
 // The handles of the standard streams. Always valid; failures show on use.
 FileHandle StandardInputHandle();
 FileHandle StandardOutputHandle();
+FileHandle StandardErrorHandle();
+
+// Whether the standard stream `stream` (standard output's or standard
+// error's handle) may write a disk file that is the file named `name`, or,
+// for an empty name, the file of standard input: text written there would
+// change that file. Any spelling of the name counts, links included. Keeps
+// nothing open, never fails: false when it cannot tell.
+bool StreamWritesFile(FileHandle stream, const std::string& name);
 
 // The share rule: while the program reads a file, nobody may write it; while
 // it writes a file, nobody else may open it. It counts every open of the
@@ -118,18 +134,28 @@ FileHandle StandardOutputHandle();
 int OpenForReading(const std::string& name, FileHandle* file);
 
 // Takes standard input as the file the program reads, held from now on as
-// OpenForReading holds a named file: when it is a disk file, a standard
-// stream that holds the same file for writing makes this fail with 32, and
-// CreateForWriting refuses that file with 32 afterwards. Not a disk file:
-// always 0.
+// OpenForReading holds a named file, against this run and every other: when
+// it is a disk file, a standard stream of this run or an open of another
+// run that holds the same file for writing makes this fail with 32, and
+// CreateForWriting, here or in another run, refuses that file with 32
+// afterwards. Not a disk file: always 0.
 int HoldStandardInputForReading();
+
+// Takes standard output as the file the program writes, held from now on
+// as CreateForWriting holds a named file: when it is a disk file that
+// standard input holds for reading, or that another run has open, this
+// fails with 32, and every later open of that file by another run fails
+// with 32. Nothing is emptied. Not a disk file: always 0.
+int HoldStandardOutputForWriting();
 
 // Creates `name` or empties an existing file of that name, for writing only.
 // The share rule is checked before anything is emptied: when any open of
 // the same file holds it for reading or writing, standard output and
 // standard error included (and standard input once held for reading), this
-// fails with 32 and the file keeps every byte. A FIFO or character device is
-// never truncated.
+// fails with 32 and the file keeps every byte. Whether there is anything to
+// empty is learnt once the file is held, so that a run that wrote the file
+// in between loses its bytes. A FIFO or character device is never
+// truncated.
 int CreateForWriting(const std::string& name, FileHandle* file);
 
 // Learns whether `name` is an existing file that may be read, with no

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <string>
 #include <limits>
 #include <vector>
 
@@ -78,6 +79,12 @@ struct OpenFile {
   bool writing;
 };
 std::vector<OpenFile> open_files;
+
+// Second opens of the files behind standard input and output, which carry
+// their share locks against other runs. The streams' own open file
+// descriptions may be shared with the shell, which would keep a lock taken
+// on them alive after this run has ended.
+int standard_lock[2] = {-1, -1};
 
 bool FolderOfPathExists(const std::string& name) {
   std::size_t slash = name.find_last_of('/');
@@ -163,6 +170,30 @@ void NoteStandardFiles() {
       open_files.push_back(OpenFile{fd, st.st_dev, st.st_ino, writing});
     }
   }
+}
+
+// Takes the share lock on a second open of the file behind standard
+// stream `fd`. A stream that cannot be opened again (no /proc) keeps only
+// the in-process rule.
+int LockStandardFile(int fd, bool writing) {
+  if (standard_lock[fd] >= 0) {
+    return 0;
+  }
+  std::string path = "/proc/self/fd/" + std::to_string(fd);
+  int flags = (writing ? O_WRONLY : O_RDONLY) | O_CLOEXEC | O_NOCTTY;
+  int lock_fd;
+  do {
+    lock_fd = open(path.c_str(), flags);
+  } while (lock_fd < 0 && errno == EINTR);
+  if (lock_fd < 0) {
+    return 0;
+  }
+  if (!TakeShareLock(lock_fd, writing)) {
+    close(lock_fd);
+    return kErrorSharingViolation;
+  }
+  standard_lock[fd] = lock_fd;
+  return 0;
 }
 
 void Forget(int fd) {
@@ -292,6 +323,24 @@ FileHandle StandardInputHandle() { return STDIN_FILENO; }
 
 FileHandle StandardOutputHandle() { return STDOUT_FILENO; }
 
+FileHandle StandardErrorHandle() { return STDERR_FILENO; }
+
+std::size_t TypedNameBound(std::size_t limit) { return limit; }
+
+bool StreamWritesFile(FileHandle stream, const std::string& name) {
+  int fd = static_cast<int>(stream);
+  struct stat out;
+  struct stat named;
+  int flags = fcntl(fd, F_GETFL);
+  if (fd < 0 || fd > 2 || !StandardFile(fd, &out) || flags < 0 ||
+      (flags & O_ACCMODE) == O_RDONLY) {
+    return false;
+  }
+  bool found = name.empty() ? StandardFile(STDIN_FILENO, &named)
+                            : stat(name.c_str(), &named) == 0;
+  return found && named.st_dev == out.st_dev && named.st_ino == out.st_ino;
+}
+
 int OpenForReading(const std::string& name, FileHandle* file) {
   int fd;
   struct stat st;
@@ -309,8 +358,13 @@ int CreateForWriting(const std::string& name, FileHandle* file) {
   int code = OpenNamed(name, O_WRONLY | O_CREAT, &fd, &st);
   if (code == 0 && S_ISREG(st.st_mode)) {
     code = ShareRegularFile(fd, st, true);
-    // An empty file is not truncated: ext4 would write out the whole new
-    // content at close.
+    // The size is learnt under the lock: another run may have written the
+    // file since it was opened. An empty file is not truncated: ext4 would
+    // write out the whole new content at close.
+    if (code == 0 && fstat(fd, &st) != 0) {
+      code = PosixError(errno, IoDirection::kOther);
+      Forget(fd);
+    }
     if (code == 0 && st.st_size != 0 && ftruncate(fd, 0) != 0) {
       code = PosixError(errno, IoDirection::kWrite);
       Forget(fd);
@@ -327,10 +381,27 @@ int HoldStandardInputForReading() {
   if (ConflictsInProcess(st, false, STDIN_FILENO)) {
     return kErrorSharingViolation;
   }
-  if (!Holds(STDIN_FILENO)) {
+  int code = LockStandardFile(STDIN_FILENO, false);
+  if (code == 0 && !Holds(STDIN_FILENO)) {
     open_files.push_back(OpenFile{STDIN_FILENO, st.st_dev, st.st_ino, false});
   }
-  return 0;
+  return code;
+}
+
+int HoldStandardOutputForWriting() {
+  struct stat st;
+  if (!StandardFile(STDOUT_FILENO, &st)) {
+    return 0;
+  }
+  // Standard error may share the file (2>&1): the program writes nothing
+  // there while standard output is usable.
+  for (const OpenFile& f : open_files) {
+    if (f.fd != STDOUT_FILENO && f.fd != STDERR_FILENO &&
+        f.device == st.st_dev && f.inode == st.st_ino) {
+      return kErrorSharingViolation;
+    }
+  }
+  return LockStandardFile(STDOUT_FILENO, true);
 }
 
 int TestForReading(const std::string& name, bool* readable) {

@@ -20,6 +20,9 @@ HANDLE standard_output = nullptr;
 HANDLE error_output = nullptr;
 // Set once standard input is the file the program reads.
 bool standard_input_held = false;
+// A second handle on standard input's file, opened so that others may not
+// write it: the handle the shell gave may allow that.
+HANDLE standard_input_guard = INVALID_HANDLE_VALUE;
 
 // One call of ReadFile or WriteFile moves at most this many bytes.
 constexpr std::size_t kMaxTransfer = 1u << 30;
@@ -213,6 +216,39 @@ FileHandle StandardInputHandle() { return FromHandle(standard_input); }
 
 FileHandle StandardOutputHandle() { return FromHandle(standard_output); }
 
+FileHandle StandardErrorHandle() { return FromHandle(error_output); }
+
+// A typed name loses a pair of quotes, and each of its characters may take
+// up to the console code page's longest character in bytes before it is
+// converted.
+std::size_t TypedNameBound(std::size_t limit) {
+  CPINFO info;
+  UINT width = 1;
+  if (IsConsole(standard_input) && ::GetCPInfo(::GetConsoleCP(), &info)) {
+    width = std::max<UINT>(info.MaxCharSize, 1);
+  }
+  return limit * width + 2;
+}
+
+bool StreamWritesFile(FileHandle stream, const std::string& name) {
+  HANDLE out = ToHandle(stream);
+  if (::GetFileType(out) != FILE_TYPE_DISK) {
+    return false;
+  }
+  if (name.empty()) {
+    return SameDiskFile(out, standard_input);
+  }
+  HANDLE probe = ::CreateFileA(
+      name.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+      nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (probe == INVALID_HANDLE_VALUE) {
+    return false;
+  }
+  bool same = SameDiskFile(out, probe);
+  ::CloseHandle(probe);
+  return same;
+}
+
 // A standard stream redirected to a file is a handle like any other, and
 // the share values below refuse it whenever it may write the file. A handle
 // that came without a share mode (Wine gives one to each descriptor a Unix
@@ -230,7 +266,27 @@ int HoldStandardInputForReading() {
   if (HeldByStandardStream(standard_input)) {
     return kErrorSharingViolation;
   }
+  if (::GetFileType(standard_input) == FILE_TYPE_DISK &&
+      standard_input_guard == INVALID_HANDLE_VALUE) {
+    standard_input_guard =
+        ::ReOpenFile(standard_input, GENERIC_READ, FILE_SHARE_READ, 0);
+    // A writer elsewhere refuses the guard; a handle that cannot be opened
+    // again at all keeps the comparisons above.
+    if (standard_input_guard == INVALID_HANDLE_VALUE &&
+        ::GetLastError() == ERROR_SHARING_VIOLATION) {
+      return kErrorSharingViolation;
+    }
+  }
   standard_input_held = true;
+  return 0;
+}
+
+// Standard output holds its file for writing already: a later open of it
+// by another run, which allows no other writer, is refused by the system.
+int HoldStandardOutputForWriting() {
+  if (standard_input_held && SameDiskFile(standard_output, standard_input)) {
+    return kErrorSharingViolation;
+  }
   return 0;
 }
 

@@ -1,11 +1,13 @@
 // Fault injection at the system-call boundary, for the black-box tests:
 // loaded with LD_PRELOAD, it wraps open, openat, read, write and close and
-// makes chosen calls on a chosen file fail, or transfer fewer bytes, while
+// makes chosen calls on a chosen file fail, or transfer fewer bytes, and
+// holds back a chosen share lock (an fcntl F_OFD_SETLK) for a while, while
 // every other call goes through unchanged.
 //
 // FAULT_INJECT holds rules separated by ';', each a list of key=value pairs
 // separated by ',':
-//   op=open|read|write|close   the operation (required)
+//   op=open|read|write|close|lock  the operation (required); lock: the
+//                              F_OFD_SETLK calls, which never fail here
 //   path=NAME                  opens of exactly NAME, and the reads, writes
 //                              and closes of the descriptors they returned
 //   fd=N                       calls on descriptor N (a standard stream)
@@ -16,6 +18,8 @@
 //   chunk=N                    reads and writes: each call moves at most N
 //                              bytes; nothing fails
 //   errno=NAME|NUMBER          the error of a failed call (default EIO)
+//   delay=MS                   locks only: the K-th call waits MS
+//                              milliseconds before it is made
 // A failed close still releases the descriptor, as close does on Linux.
 // Each fault that fires appends one line to the file FAULT_INJECT_LOG, when
 // set, so a test can tell that its fault was reached. Rules apply only in a
@@ -29,11 +33,12 @@
 #include <stdlib.h>
 #include <string.h>
 #include <sys/types.h>
+#include <time.h>
 #include <unistd.h>
 
 namespace {
 
-enum Op { kOpen, kRead, kWrite, kClose, kNoOp };
+enum Op { kOpen, kRead, kWrite, kClose, kLock, kNoOp };
 
 constexpr int kMaxRules = 8;
 constexpr int kMaxFds = 1024;
@@ -45,6 +50,7 @@ struct Rule {
   long call = 1;
   long bytes = -1;
   long chunk = -1;
+  long delay = -1;
   int error = EIO;
   long calls_seen = 0;
   long bytes_passed = 0;
@@ -61,12 +67,14 @@ using OpenatFn = int (*)(int, const char*, int, ...);
 using ReadFn = ssize_t (*)(int, void*, size_t);
 using WriteFn = ssize_t (*)(int, const void*, size_t);
 using CloseFn = int (*)(int);
+using FcntlFn = int (*)(int, int, ...);
 
 OpenFn real_open;
 OpenatFn real_openat;
 ReadFn real_read;
 WriteFn real_write;
 CloseFn real_close;
+FcntlFn real_fcntl;
 
 template <typename Fn>
 Fn Next(const char* name) {
@@ -80,6 +88,7 @@ void LoadRealFunctions() {
     real_read = Next<ReadFn>("read");
     real_write = Next<WriteFn>("write");
     real_close = Next<CloseFn>("close");
+    real_fcntl = Next<FcntlFn>("fcntl");
   }
 }
 
@@ -107,8 +116,9 @@ int ParseErrno(const char* text) {
 }
 
 Op ParseOp(const char* text) {
-  static const char* const kNames[] = {"open", "read", "write", "close"};
-  for (int i = 0; i < 4; ++i) {
+  static const char* const kNames[] = {"open", "read", "write", "close",
+                                       "lock"};
+  for (int i = 0; i < 5; ++i) {
     if (strcmp(text, kNames[i]) == 0) {
       return static_cast<Op>(i);
     }
@@ -129,6 +139,8 @@ void SetField(Rule* rule, const char* key, const char* value) {
     rule->bytes = atol(value);
   } else if (strcmp(key, "chunk") == 0) {
     rule->chunk = atol(value);
+  } else if (strcmp(key, "delay") == 0) {
+    rule->delay = atol(value);
   } else if (strcmp(key, "errno") == 0) {
     rule->error = ParseErrno(value);
   }
@@ -178,7 +190,8 @@ __attribute__((constructor)) void Configure() {
 }
 
 const char* OpName(Op op) {
-  static const char* const kNames[] = {"open", "read", "write", "close"};
+  static const char* const kNames[] = {"open", "read", "write", "close",
+                                       "lock"};
   return kNames[op];
 }
 
@@ -222,7 +235,8 @@ Rule* Match(Op op, int fd) {
 
 // True when this counted call is the one that fails; sets errno.
 bool FailsNow(Rule* rule) {
-  if (rule->bytes >= 0 || rule->chunk >= 0 || rule->calls_seen != rule->call) {
+  if (rule->bytes >= 0 || rule->chunk >= 0 || rule->delay >= 0 ||
+      rule->calls_seen != rule->call) {
     return false;
   }
   rule->fired = true;
@@ -296,9 +310,42 @@ ssize_t WriteLimited(Rule* rule, int fd, const void* data, size_t count) {
   return n;
 }
 
+// Holds back the K-th lock call of a rule with a delay.
+void DelayLock(int fd) {
+  Rule* rule = Match(kLock, fd);
+  if (rule == nullptr || rule->delay < 0 || rule->calls_seen != rule->call) {
+    return;
+  }
+  rule->fired = true;
+  LogFired(*rule, "delay");
+  struct timespec wait = {rule->delay / 1000, (rule->delay % 1000) * 1000000};
+  while (nanosleep(&wait, &wait) != 0 && errno == EINTR) {
+  }
+}
+
 }  // namespace
 
 extern "C" {
+
+int fcntl(int fd, int command, ...) {
+  LoadRealFunctions();
+  va_list args;
+  va_start(args, command);
+  void* argument = va_arg(args, void*);
+  va_end(args);
+  if (active && command == F_OFD_SETLK) {
+    DelayLock(fd);
+  }
+  return real_fcntl(fd, command, argument);
+}
+
+int fcntl64(int fd, int command, ...) {
+  va_list args;
+  va_start(args, command);
+  void* argument = va_arg(args, void*);
+  va_end(args);
+  return fcntl(fd, command, argument);
+}
 
 int open(const char* path, int flags, ...) {
   LoadRealFunctions();

@@ -4,9 +4,11 @@ import atexit
 import os
 import pty
 import re
+import resource
 import select
 import shlex
 import shutil
+import signal
 import subprocess
 import sys
 import tempfile
@@ -28,7 +30,11 @@ WINDOWS = ROSTRIX.lower().endswith(".exe")
 # How many runs of the program each suite started, and how many of them went
 # through the runner: printed when the suite ends, so that a runner that
 # never took effect shows (ctest -V, or tests/reliability.sh).
-RUNS = {"runner": 0, "direct": 0}
+RUNS = {"runner": 0, "direct": 0, "wine_restarts": 0}
+
+# What Wine prints, with status 1, when it could not start the program at
+# all (seen on a loaded machine); the program never prints it itself.
+WINE_DID_NOT_START = b"Application could not be started"
 
 
 def program():
@@ -53,6 +59,10 @@ def _count_runs():
         print("harness: %s: %d program runs through the runner '%s', %d "
               "without" % (suite, RUNS["runner"], " ".join(RUNNER),
                            RUNS["direct"]), file=sys.stderr)
+        if RUNS["wine_restarts"]:
+            print("harness: %s: %d runs started again after Wine could not "
+                  "start the program" % (suite, RUNS["wine_restarts"]),
+                  file=sys.stderr)
     else:
         print("harness: %s: %d program runs, no runner"
               % (suite, RUNS["direct"]), file=sys.stderr)
@@ -73,6 +83,58 @@ def require_tools(*tools):
 def linux_only(reason):
     """Skips a test for the Windows build; `reason` says what it needs."""
     return unittest.skipIf(WINDOWS, "Linux only: " + reason)
+
+# Every run of the program, directly or through a shell or a tool, is
+# bounded: a session (process group) of its own, killed whole when its time
+# is up, and a file-size limit, so that a run that writes without end fails
+# at once instead of filling the disk.
+FILE_SIZE_LIMIT = 64 << 20
+
+
+def bounded_start(then=None):
+    """What a bounded run does in the child before it starts: the limit,
+    then `then`."""
+    def start():
+        resource.setrlimit(resource.RLIMIT_FSIZE,
+                           (FILE_SIZE_LIMIT, FILE_SIZE_LIMIT))
+        if then is not None:
+            then()
+    return start
+
+
+def start_bounded(command, preexec_fn=None, **kw):
+    """subprocess.Popen in a session of its own, under the file-size limit;
+    stop it with kill_bounded."""
+    return subprocess.Popen(command, start_new_session=True,
+                            preexec_fn=bounded_start(preexec_fn), **kw)
+
+
+def kill_bounded(process):
+    """Kills the whole process group of a run from start_bounded."""
+    if process.poll() is None:
+        try:
+            os.killpg(process.pid, signal.SIGKILL)
+        except ProcessLookupError:
+            pass
+        process.wait()
+
+
+def run_bounded(command, input=None, timeout=20, **kw):
+    """subprocess.run, bounded: on timeout the run's whole process group is
+    killed, then TimeoutExpired is raised."""
+    if input is not None:
+        kw["stdin"] = subprocess.PIPE
+    process = start_bounded(command, **kw)
+    try:
+        out, err = process.communicate(input, timeout=timeout)
+    except subprocess.TimeoutExpired:
+        kill_bounded(process)
+        process.communicate()
+        raise
+    finally:
+        kill_bounded(process)  # what the run left behind in its group
+    return subprocess.CompletedProcess(command, process.returncode, out, err)
+
 
 USAGE = (b"Rostrix (-O) (Comma.txt) (New.ZKT)\r\n"
          b"All parameters optional. -O skips file overwrite check.\r\n")
@@ -130,6 +192,7 @@ def read_terminal(fd, until=None, timeout=10):
 class Result:
     def __init__(self, completed):
         self.out = completed.stdout
+        self.err = completed.stderr
         self.status = completed.returncode
 
 
@@ -161,18 +224,26 @@ class RostrixTest(unittest.TestCase):
         command = program()
         if list(prefix) == UNPRIVILEGED:
             command = RUNNER + [self.reachable_program()]
-        completed = subprocess.run(
-            list(prefix) + command + list(args),
-            input=stdin, stdout=subprocess.PIPE, cwd=self.dir,
-            timeout=timeout, **kw)
+        for attempt in range(3):
+            completed = run_bounded(
+                list(prefix) + command + list(args),
+                input=stdin, stdout=subprocess.PIPE, cwd=self.dir,
+                timeout=timeout, **kw)
+            # A run Wine never started did nothing: it is run again.
+            if not (WINDOWS and completed.returncode == 1 and
+                    completed.stdout.startswith(WINE_DID_NOT_START)):
+                break
+            RUNS["wine_restarts"] += 1
         return Result(completed)
 
-    def run_shell(self, command, timeout=20):
+    def run_shell(self, command, timeout=20, **kw):
         """Runs `command` in bash, where "$@" starts the program, for
-        redirections of its own."""
-        return subprocess.run(["bash", "-c", command, "bash"] + program(),
-                              input=b"", stdout=subprocess.PIPE, cwd=self.dir,
-                              timeout=timeout)
+        redirections of its own; the shell and all it starts are bounded as
+        one run. Hands back both standard output and standard error."""
+        return run_bounded(["bash", "-c", command, "bash"] + program(),
+                           input=b"", stdout=subprocess.PIPE,
+                           stderr=subprocess.PIPE, cwd=self.dir,
+                           timeout=timeout, **kw)
 
     def reachable_program(self):
         """A copy of the program that the unprivileged user can read. The
@@ -200,9 +271,10 @@ class TerminalTest(RostrixTest):
 
     def spawn(self, *args):
         command = program() + list(args)
-        pid, fd = pty.fork()
+        pid, fd = pty.fork()  # the child leads a session of its own
         if pid == 0:
             try:
+                bounded_start()()
                 raw_output(1)
                 os.chdir(self.dir)
                 os.execvp(command[0], command)
@@ -214,7 +286,9 @@ class TerminalTest(RostrixTest):
     def reap(self, pid, fd):
         os.close(fd)
         try:
-            os.waitpid(pid, 0)
+            if os.waitpid(pid, os.WNOHANG) == (0, 0):
+                os.killpg(pid, signal.SIGKILL)  # its whole session
+                os.waitpid(pid, 0)
         except ChildProcessError:
             pass  # the test has reaped it
 

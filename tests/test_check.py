@@ -8,7 +8,8 @@ import subprocess
 import unittest
 
 from harness import (CONSTANT, RUNNER, SOURCE, RostrixTest, counted,
-                     linux_only, program)
+                     kill_bounded, linux_only, program, run_bounded,
+                     start_bounded)
 from test_faults import sanitized
 
 EXAMPLES = os.path.join(SOURCE, "examples")
@@ -55,12 +56,72 @@ class Lists(RostrixTest):
 
     @linux_only("/dev/full")
     def test_a_failed_write_ends_with_the_report(self):
+        # The findings are the product: a report that never reached its
+        # file fails, whether in a full block or in the last write.
         self.write("bad.csv", b"bob@example.org,Bob,z\n" * 20)
-        with open("/dev/full", "wb") as full:
-            status = subprocess.run(program() + ["--check", "bad.csv"],
-                                    cwd=self.dir, stdout=full,
-                                    timeout=20).returncode
-        self.assertEqual(status, 112)
+        self.write("clean.csv", b"ann@example.org\n")
+        for name in ["bad.csv", "clean.csv"]:
+            with self.subTest(name=name):
+                with open("/dev/full", "wb") as full:
+                    status = run_bounded(program() + ["--check", name],
+                                         cwd=self.dir, stdout=full).returncode
+                self.assertEqual(status, 112)
+
+    def test_a_source_that_does_not_end_is_read_to_its_ctrl_z_only(self):
+        # Standard input on a pipe whose writer stays: the run ends at the
+        # 0x1A, as the conversion does, without waiting for more.
+        process = start_bounded(program() + ["--check"], cwd=self.dir,
+                                stdin=subprocess.PIPE, stdout=subprocess.PIPE)
+        self.addCleanup(kill_bounded, process)
+        try:
+            process.stdin.write(b"ann@example.org\nbob\x1arest\n")
+            process.stdin.flush()
+            status = process.wait(timeout=20)  # its few lines fit the pipe
+            out = process.stdout.read()
+        finally:
+            process.stdin.close()
+        self.assertEqual(
+            (out, status),
+            (b"(standard input):2: end-of-data: a Ctrl-Z byte ends the data "
+             b"here: the bytes after it are never read\r\n"
+             b"(standard input):2: address: the member \"bob\" is not a mail "
+             b"address: it holds no @\r\n" +
+             summary(b"(standard input)", 2, 2, 0, 2,
+                     b"1 end-of-data, 1 address"), 1))
+
+    @linux_only("redirections of the shell")
+    def test_standard_input_written_by_standard_output(self):
+        # The findings would be read back as members, without end: the
+        # list is in use by this run's own standard output, so it is not
+        # read, and nothing is written to it.
+        data = b"bob@example.org,Bob,z\n" * 300
+        in_use = b"ERROR -- File in use:  (standard input)\r\n"
+        cases = [
+            # command, standard error, exit status
+            ('"$@" --check < in.csv >> in.csv', in_use, 32),
+            ('"$@" --check < in.csv 1<> in.csv', in_use, 32),
+            ('"$@" --check < in.csv >> in.csv 2>&1', b"", 32),
+        ]
+        for command, err, status in cases:
+            with self.subTest(command=command):
+                self.write("in.csv", data)
+                result = self.run_shell(command)
+                self.assertEqual((result.stdout, result.stderr,
+                                  result.returncode), (b"", err, status))
+                self.assertEqual(self.read("in.csv"), data)
+
+    @linux_only("redirections of the shell")
+    def test_a_named_list_written_by_standard_output(self):
+        # The findings go to standard error instead; the list written by
+        # standard output is in use, the others are checked.
+        data = b"bob@example.org,Bob,z\n"
+        self.write("in.csv", data)
+        self.write("other.csv", b"ann@example.org\n")
+        result = self.run_shell('"$@" --check in.csv other.csv >> in.csv')
+        self.assertEqual((result.stdout, result.stderr, result.returncode),
+                         (b"", b"ERROR -- File in use:  in.csv\r\n" +
+                          summary(b"other.csv", 1, 1, 0, 0), 32))
+        self.assertEqual(self.read("in.csv"), data)
 
     def test_standard_input_when_no_list_is_named(self):
         result = self.run_rostrix("--check",
@@ -99,8 +160,8 @@ class Examples(RostrixTest):
     """The shipped examples, checked from their own folder."""
 
     def check_example(self, name):
-        return subprocess.run(program() + ["--check", name], cwd=EXAMPLES,
-                              stdout=subprocess.PIPE, timeout=20)
+        return run_bounded(program() + ["--check", name], cwd=EXAMPLES,
+                           stdout=subprocess.PIPE)
 
     def test_messy_example_prints_its_expected_findings(self):
         result = self.check_example("messy.csv")
@@ -136,6 +197,18 @@ class Examples(RostrixTest):
             b"further\r\n" +
             summary(b"members.zkt", 0, 0, 0, 1, b"1 not-a-list"))
         self.assertEqual(result.returncode, 1)
+
+    def test_list_membership_file_saved_with_a_mark_is_not_examined(self):
+        with open(os.path.join(EXAMPLES, "members.zkt"), "rb") as f:
+            self.write("saved.zkt", b"\xef\xbb\xbf" + f.read())
+        result = self.run_rostrix("--check", "saved.zkt")
+        self.assertEqual(
+            (result.out, result.status),
+            (b"saved.zkt:1: not-a-list: the list begins as a list "
+             b"membership file does (\"\xef\xbb\xbf# Quorvex List Membership "
+             b"File for li\"...): the conversion refuses it, so it is not "
+             b"examined further\r\n" +
+             summary(b"saved.zkt", 0, 0, 0, 1, b"1 not-a-list"), 1))
 
 
 class HelpAndVersion(RostrixTest):
@@ -173,8 +246,9 @@ class Memory(RostrixTest):
                     b"member%07d@example.org,Member %d,d,y,n\r\n" %
                     (i if i % 1000 else i - 1, i)
                     for i in range(start, start + 10000)))
-        with subprocess.Popen(program() + ["--check", "big.csv"],
-                              cwd=self.dir, stdout=subprocess.PIPE) as child:
+        with start_bounded(program() + ["--check", "big.csv"],
+                           cwd=self.dir, stdout=subprocess.PIPE) as child:
+            self.addCleanup(kill_bounded, child)
             out = child.stdout.read()
             _, status, usage = os.wait4(child.pid, 0)
             child.returncode = os.waitstatus_to_exitcode(status)

@@ -1,10 +1,11 @@
 """The command line and the console dialogue that obtains the two names."""
 
 import os
+import subprocess
 import unittest
 
 from harness import (ASK_IN, ASK_OUT, USAGE, WINDOWS, RostrixTest, counted,
-                     header, member)
+                     header, kill_bounded, member, program, start_bounded)
 
 LINE = b"alice@example.org,Alice\n"
 CONVERTED = header(b"out.zkt") + member(b"A", b"alice@example.org", b"Alice")
@@ -140,6 +141,29 @@ class LongNames(RostrixTest):
                 self.assertEqual(result.status, 206)
                 self.assertFalse(self.exists("out.zkt"))
                 self.assertFalse(self.exists("x" * 63))
+
+    def test_refused_before_the_line_ends(self):
+        # The typed line never ends (a pipe whose writer stays, a device
+        # of NUL bytes): the name is refused as soon as it is too long,
+        # without waiting for the rest.
+        process = start_bounded(program() + ["in.csv"], cwd=self.dir,
+                                stdin=subprocess.PIPE, stdout=subprocess.PIPE)
+        self.addCleanup(kill_bounded, process)
+        try:
+            process.stdin.write(b"x" * 70)
+            process.stdin.flush()
+            status = process.wait(timeout=20)
+            out = process.stdout.read()
+        finally:
+            process.stdin.close()
+        self.assertEqual((out, status),
+                         (ASK_OUT + b"ERROR -- File name too long:  " +
+                          b"x" * 63 + b"\r\n", 206))
+        if not WINDOWS:
+            result = self.run_shell('"$@" < /dev/zero')
+            self.assertEqual((result.stdout, result.returncode),
+                             (USAGE + ASK_IN + b"ERROR -- File name too long: "
+                              b" " + b"\0" * 63 + b"\r\n", 206))
 
     def test_63_bytes_are_accepted(self):
         name = "n" * 59 + ".zkt"

@@ -7,7 +7,8 @@ import subprocess
 import unittest
 
 from harness import (ASK_IN, ASK_OUT, SOURCE, USAGE, RostrixTest, direct_program,
-                     TerminalTest, counted, header, linux_only, member)
+                     TerminalTest, counted, header, linux_only, member,
+                     run_bounded)
 
 HEAD = header(b"out.zkt")
 ALICE = member(b"A", b"alice")
@@ -107,14 +108,28 @@ class StandardStreams(RostrixTest):
         self.assertEqual(self.read("out.zkt"),
                          HEAD + ALICE + member(b"A", b"bob"))
 
-    def test_byte_order_mark_after_typed_names_is_data(self):
-        # The mark is skipped only at the very start of the data: after the
-        # names typed on the same standard input it is part of the member.
-        result = self.run_rostrix(stdin=b"\nout.zkt\n\xef\xbb\xbfalice\n")
-        self.assertEqual(result.out,
-                         USAGE + ASK_IN + ASK_OUT + b"\r\n" + counted(1))
-        self.assertEqual(self.read("out.zkt"),
-                         HEAD + member(b"A", b"\xef\xbb\xbfalice"))
+    def test_byte_order_mark_where_the_list_follows_the_dialogue(self):
+        # The list begins after the names typed on the same standard input
+        # (and after the answer line): a mark there is skipped as at the
+        # start of a file, while one inside the list stays data.
+        self.write("out.zkt", b"old\r\n")
+        mark = b"\xef\xbb\xbf"
+        cases = [
+            # arguments, standard input, console
+            ([], b"\nout.zkt\ny\n",
+             USAGE + ASK_IN + ASK_OUT + b"ERROR -- File Exists:  out.zkt\r\n"
+             b"Overwrite file? (Y/N) "),
+            (["-O"], b"\nout.zkt\n", USAGE + ASK_IN + ASK_OUT),
+        ]
+        for args, typed, console in cases:
+            with self.subTest(args=args):
+                result = self.run_rostrix(
+                    *args, stdin=typed + mark + b"alice\n" + mark + b"bob\n")
+                self.assertEqual((result.out, result.status),
+                                 (console + b"\r\n" + counted(2), 0))
+                self.assertEqual(self.read("out.zkt"),
+                                 HEAD + member(b"A", b"alice") +
+                                 member(b"A", mark + b"bob"))
 
     def test_list_to_standard_output_in_write_order(self):
         self.write("in.csv", b"alice\n")
@@ -136,11 +151,11 @@ class WriteCalls(RostrixTest):
 
     def output_writes(self, data):
         self.write("in.csv", data)
-        subprocess.run(["strace", "-qq", "-e", "trace=openat,write,close",
-                        "-o", self.path("trace"),
-                        *direct_program(), "in.csv", "out.zkt"],
-                       cwd=self.dir, stdout=subprocess.DEVNULL, timeout=60,
-                       check=True)
+        traced = run_bounded(
+            ["strace", "-qq", "-e", "trace=openat,write,close",
+             "-o", self.path("trace"), *direct_program(), "in.csv",
+             "out.zkt"], cwd=self.dir, stdout=subprocess.DEVNULL, timeout=60)
+        self.assertEqual(traced.returncode, 0)
         with open(self.path("trace"), encoding="latin-1") as f:
             trace = f.read()
         fd = re.search(r'openat\(.*"out\.zkt".*\) = (\d+)', trace).group(1)

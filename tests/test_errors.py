@@ -1,14 +1,18 @@
 """Failed file and console operations end the run with the report."""
 
+import errno
 import os
 import re
+import resource
 import shutil
 import signal
 import subprocess
+import time
 import unittest
 
 from harness import (ASK_IN, ASK_OUT, USAGE, WINDOWS, RostrixTest,
-                     counted, header, linux_only, member, program, report)
+                     counted, header, kill_bounded, linux_only, member, program,
+                     report, run_bounded, start_bounded)
 
 DATA = b"alice,Alice\nbob,Bob\n"
 
@@ -72,9 +76,9 @@ class RunTimeErrors(RostrixTest):
         self.write("big.csv", b"member,Some description,d,y,y\n" * 100)
         reader, writer = os.pipe()
         os.close(reader)
-        status = subprocess.run(program() + ["-O", "big.csv"],
-                                input=b"\n", stdout=writer, cwd=self.dir,
-                                timeout=20).returncode
+        status = run_bounded(program() + ["-O", "big.csv"],
+                             input=b"\n", stdout=writer,
+                             cwd=self.dir).returncode
         os.close(writer)
         # Windows's own pipes report a reader that has gone as 232; Wine
         # turns the Unix EPIPE into 233 (no process on the other end).
@@ -89,20 +93,25 @@ def then_report(console, number):
 class StandardStreamsShareTheRule(RostrixTest):
     """A file the shell opened as a standard stream counts as an open of it:
     the input is never written, the output never a file the run reads or
-    that the console text goes to."""
+    that the console text goes to. Standard output that writes a file of
+    the run carries no byte: the messages and the report go to standard
+    error, or nowhere when that writes such a file too."""
 
     def setUp(self):
         super().setUp()
         self.write("in.csv", DATA)
 
-    def check(self, command, files, stdout=None):
+    def check(self, command, files, out=b"", err=b""):
         """Runs `command` (in bash, "$@" the program): exit status 32, each
-        file in `files` holds its bytes or matches its pattern, and what
-        reached the test's own pipe is `stdout` and the report."""
+        file in `files` holds its bytes or matches its pattern, and the
+        test's own pipes got `out` and `err` (bytes, or a pattern)."""
         result = self.run_shell(command)
         self.assertEqual(result.returncode, 32)
-        if stdout is not None:
-            self.assertRegex(result.stdout, then_report(stdout, 32))
+        for got, expected in [(result.stdout, out), (result.stderr, err)]:
+            if isinstance(expected, bytes):
+                self.assertEqual(got, expected)
+            else:
+                self.assertRegex(got, expected)
         for name, expected in files.items():
             if isinstance(expected, bytes):
                 self.assertEqual(self.read(name), expected, name)
@@ -123,37 +132,41 @@ class StandardStreamsShareTheRule(RostrixTest):
                 os.symlink("out.zkt", self.path("link.zkt"))
                 os.link(self.path("out.zkt"), self.path("hard.zkt"))
                 self.check('"$@" -O in.csv %s > out.zkt' % name,
-                           {"in.csv": DATA,
-                            "out.zkt": then_report(b"\r\n", 32)})
+                           {"in.csv": DATA, "out.zkt": b""},
+                           err=then_report(b"\r\n", 32))
         asked = b"ERROR -- File Exists:  log\r\nOverwrite file? (Y/N) "
         cases = [
-            # command, what the named file holds, what reached the pipe;
+            # command, what reached the pipes of standard output and error;
             # appended to, a file keeps what it held
-            ('"$@" -O in.csv log >> log', b"earlier\n\r\n", None),
-            ("echo y | \"$@\" in.csv log >> log",
-             b"earlier\n" + asked + b"\r\n", None),
-            ('"$@" -O in.csv log 2> log', b"", b"\r\n"),  # emptied by bash
-            ('"$@" -O in.csv log 2>> log', b"earlier\n", b"\r\n"),
+            ('"$@" -O in.csv log >> log', b"", then_report(b"\r\n", 32)),
+            ("echo y | \"$@\" in.csv log >> log", b"",
+             then_report(asked + b"\r\n", 32)),
+            # both standard streams write the file: no text at all
+            ('"$@" -O in.csv log >> log 2>&1', b"", b""),
+            ('"$@" -O in.csv log 2> log', then_report(b"\r\n", 32), b""),
+            ('"$@" -O in.csv log 2>> log', then_report(b"\r\n", 32), b""),
         ]
-        for command, console, stdout in cases:
+        for command, out, err in cases:
             with self.subTest(command=command):
                 self.write("log", b"earlier\n")
                 self.check(command, {"in.csv": DATA,
-                                     "log": then_report(console, 32)
-                                     if stdout is None else console},
-                           stdout)
+                                     "log": b"" if "2> " in command
+                                     else b"earlier\n"}, out, err)
 
     def test_input_is_written_by_a_standard_stream(self):
         os.link(self.path("in.csv"), self.path("hard.csv"))
         os.symlink("in.csv", self.path("soft.csv"))
         for name in ["in.csv", "hard.csv", "soft.csv"]:
             with self.subTest(name=name):
-                # The list to standard output, which appends to the input.
+                # The list to standard output, which appends to the input:
+                # the prompt, typed after the input's name is known, and
+                # the report go to standard error.
                 self.check("printf '\\n' | \"$@\" -O %s >> in.csv" % name,
-                           {"in.csv": then_report(DATA + ASK_OUT, 32)})
-                self.write("in.csv", DATA)
+                           {"in.csv": DATA}, err=then_report(ASK_OUT, 32))
+                self.check("printf '\\n' | \"$@\" -O %s 1<> in.csv" % name,
+                           {"in.csv": DATA}, err=then_report(ASK_OUT, 32))
                 self.check('"$@" -O %s out.zkt 2>> in.csv' % name,
-                           {"in.csv": DATA})
+                           {"in.csv": DATA}, out=then_report(b"", 32))
                 self.assertFalse(self.exists("out.zkt"))
 
     def test_input_is_standard_input(self):
@@ -162,12 +175,13 @@ class StandardStreamsShareTheRule(RostrixTest):
         dialogue = USAGE + ASK_IN + ASK_OUT
         # The output named after the list that standard input reads.
         self.check('"$@" -O < self.csv', {"self.csv": typed + DATA},
-                   dialogue + b"\r\n")
+                   then_report(dialogue + b"\r\n", 32))
         # Both names empty: the list from standard input to standard
         # output, and both the same file.
         self.write("both.csv", b"\n\n" + DATA)
         self.check('"$@" -O < both.csv >> both.csv',
-                   {"both.csv": then_report(b"\n\n" + DATA + dialogue, 32)})
+                   {"both.csv": b"\n\n" + DATA},
+                   err=then_report(dialogue, 32))
 
     def test_standard_input_that_is_not_the_input_is_no_conflict(self):
         self.write("out.zkt", b"old\r\n")
@@ -179,24 +193,52 @@ class StandardStreamsShareTheRule(RostrixTest):
                          member(b"A", b"bob", b"Bob"))
 
 
-@linux_only("a file-size limit set with prlimit")
-@unittest.skipUnless(shutil.which("prlimit"), "prlimit is not installed")
+@linux_only("a file-size limit set on the running program")
 class FileSizeLimit(RostrixTest):
+
+    def run_limited(self, limit, data):
+        """Runs the program on a FIFO as its list and sets the file-size
+        limit once the program has opened it: a runner such as valgrind
+        writes files of its own while it starts (one holds the program's
+        path), which the limit must not meet."""
+        os.mkfifo(self.path("in.fifo"))
+        process = start_bounded(program() + ["-O", "in.fifo", "out.zkt"],
+                                stdout=subprocess.PIPE, cwd=self.dir)
+        self.addCleanup(kill_bounded, process)
+        deadline = time.monotonic() + 60
+        while True:  # until the program has opened its end
+            try:
+                fifo = os.open(self.path("in.fifo"),
+                               os.O_WRONLY | os.O_NONBLOCK)
+                break
+            except OSError as e:
+                if e.errno != errno.ENXIO or time.monotonic() > deadline:
+                    raise
+                time.sleep(0.01)
+        try:
+            resource.prlimit(process.pid, resource.RLIMIT_FSIZE,
+                             (limit, limit))
+            os.set_blocking(fifo, True)
+            os.write(fifo, data)
+        finally:
+            os.close(fifo)
+        out, _ = process.communicate(timeout=60)
+        os.remove(self.path("in.fifo"))
+        return out, process.returncode
 
     def test_limit_reached_in_a_block(self):
         lines = [(b"member%03d@example.org" % i, b"Member %02d" % i)
                  for i in range(8)]
-        self.write("in.csv", b"".join(m + b"," + d + b"\n" for m, d in lines))
+        data = b"".join(m + b"," + d + b"\n" for m, d in lines)
         full = header(b"out.zkt") + b"".join(member(b"A", m, d)
                                              for m, d in lines)
         # Inside the first block, on a block boundary, inside a later block.
         for limit in [50, 256, 300]:
             with self.subTest(limit=limit):
-                result = self.run_rostrix(
-                    "-O", "in.csv", "out.zkt",
-                    prefix=["prlimit", "--fsize=%d" % limit, "--"])
-                self.assertEqual(result.out[:2], b"\r\n")
-                self.assertReport(result, 223)
+                out, status = self.run_limited(limit, data)
+                self.assertEqual(out[:2], b"\r\n")
+                self.assertRegex(out[2:], report(223))
+                self.assertEqual(status, 223)
                 self.assertEqual(self.read("out.zkt"),
                                  full[:limit // 128 * 128])
 

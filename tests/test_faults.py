@@ -5,14 +5,16 @@ the complete 128-byte blocks handed to the system before the failure.
 Faults come from tests/fault_inject.cc, preloaded into the program."""
 
 import os
+import select
 import shutil
 import subprocess
 import time
 import unittest
 
 from harness import (ASK_IN, ASK_OUT, QUESTION, ROSTRIX, RUNNER, USAGE,
-                     RostrixTest, counted, header, member, program,
-                     raw_output, read_terminal, report)
+                     RostrixTest, counted, header, kill_bounded, member,
+                     program, raw_output, read_terminal, report,
+                     start_bounded)
 
 LIBRARY = os.path.abspath(os.environ.get("FAULT_INJECT_LIB") or os.path.join(
     os.path.dirname(ROSTRIX), "libfault_inject.so"))
@@ -24,6 +26,12 @@ DATA = b"".join(m + b"," + d + b"\n" for m, d in LINES)
 MEMBERS = [member(b"A", m, d) for m, d in LINES]
 FULL = header(b"out.zkt") + b"".join(MEMBERS)
 OLD = b"old contents\r\n"
+# Two member lines (110 and 95 bytes) that end exactly where the second
+# 128-byte block ends, after the 51-byte header.
+EXACT_TWO_BLOCKS = b"a" * 40 + b"\n" + b"b" * 25 + b"\n"
+EXACT_TWO_BLOCKS_OUT = (header(b"out.zkt") + member(b"A", b"a" * 40) +
+                        member(b"A", b"b" * 25))
+assert len(EXACT_TWO_BLOCKS_OUT) == 256
 EXISTS = b"ERROR -- File Exists:  out.zkt\r\n"
 
 
@@ -168,12 +176,31 @@ class InputReads(FaultTest):
             (self.BIG, 2, b"\r\n",
              blocks(head + b"".join(self.BIG_OUT[:self.DONE]))),
             (self.BIG, 3, b"\r\n", blocks(head + b"".join(self.BIG_OUT))),
+            # the CR LF of the second member line completes the second
+            # block: it goes to the disk then, not with the next line
+            (EXACT_TWO_BLOCKS, 2, b"\r\n", EXACT_TWO_BLOCKS_OUT),
         ]
         for data, call, console, output in cases:
             with self.subTest(size=len(data), call=call):
                 result = self.fail_read(data, call, "-O", "in.csv", "out.zkt")
                 self.assertReportAfter(result, console, 30)
                 self.assertOutput(output)
+
+    def test_a_broken_pipe_is_the_end_of_the_data(self):
+        # A read that finds the writing end of a pipe closed (109) ends the
+        # data like the end of a file: no report, the lines read so far
+        # converted.
+        for args, stdin, rules, console in [
+                (["-O", "in.csv", "out.zkt"], b"",
+                 "op=read,path=in.csv,call=2,errno=EPIPE", b""),
+                (["-O"], b"\nout.zkt\n" + DATA,
+                 "op=read,fd=0,call=2,errno=EPIPE", USAGE + ASK_IN + ASK_OUT),
+        ]:
+            with self.subTest(rules=rules):
+                result = self.run_faulty(rules, *args, stdin=stdin)
+                self.assertEqual((result.out, result.status),
+                                 (console + b"\r\n" + counted(8), 0))
+                self.assertOutput(FULL)
 
     def test_no_member_line_for_the_line_being_read(self):
         # With the list on standard output, all that was buffered shows
@@ -313,13 +340,13 @@ class ConsoleWrites(FaultTest):
         self.write("stdin", stdin)
         try:
             with open(self.path("stdin"), "rb") as given:
-                process = subprocess.Popen(
+                process = start_bounded(
                     program() + args,
                     stdin=given, stdout=slave, cwd=self.dir,
                     env=self.fault_env(rules))
         finally:
             os.close(slave)
-        self.addCleanup(process.kill)
+        self.addCleanup(kill_bounded, process)
         out = read_terminal(master, timeout=60)
         os.close(master)
         status = process.wait(timeout=60)
@@ -403,29 +430,110 @@ class OutOfMemory(RostrixTest):
                 self.assertEqual(self.read("out.zkt"), b"")
                 self.assertEqual(os.path.getsize(self.path("in.csv")), size)
 
+    def test_every_limit_near_the_smallest_that_starts(self):
+        # Just above the smallest address space the program can be loaded
+        # in, memory runs out at its first allocations: each of them must
+        # end in report 203, never in an abort. The smallest limit moves
+        # with the address layout, so it is found first (in steps of 64 KiB,
+        # 127: the loader could not start the program), then every KiB
+        # around it is tried, then more sparsely up to whole runs.
+        def run(kib):
+            return self.run_rostrix(
+                "-O", "in.csv", "out.zkt",
+                prefix=["prlimit", "--as=%d" % (kib << 10), "--core=0", "--"])
+        self.write("in.csv", DATA)
+        low = 1024
+        while run(low).status == 127 and low < 64 << 10:
+            low += 64
+        statuses = {}
+        tried = list(range(low - 128, low + 128)) + list(
+            range(low + 128, low + 2048, 16))
+        for kib in tried:
+            if statuses.get(0, 0) >= 4:
+                break  # well into whole runs
+            result = run(kib)
+            statuses[result.status] = statuses.get(result.status, 0) + 1
+            self.assertIn(result.status, (0, 127, 203), "limit %d KiB" % kib)
+            if result.status == 203:
+                self.assertRegex(result.out, report(203))
+        # The limits tried reached from no start at all to a whole run,
+        # through runs that ran out of memory.
+        self.assertTrue(statuses.get(127) and statuses.get(0) and
+                        statuses.get(203), statuses)
+
+
+class LateLock(FaultTest):
+    """The output is emptied by what is known once it is held."""
+
+    def test_a_run_that_wrote_the_new_file_first_loses_it_whole(self):
+        # The first run creates out.zkt and is held back before its lock;
+        # meanwhile a second run creates, writes and closes the same file.
+        # The first run's list replaces all of it: no byte of the second
+        # run's longer list is left behind.
+        self.write("long.csv", DATA * 4)
+        delay = 10000 if RUNNER else 2000
+        first = start_bounded(
+            program() + ["-O", "in.csv", "out.zkt"], stdout=subprocess.PIPE,
+            cwd=self.dir,
+            env=self.fault_env("op=lock,path=out.zkt,delay=%d" % delay))
+        self.addCleanup(kill_bounded, first)
+        deadline = time.monotonic() + 30
+        while not self.exists("fired") and time.monotonic() < deadline:
+            time.sleep(0.01)
+        second = self.run_rostrix("-O", "long.csv", "out.zkt")
+        out, _ = first.communicate(timeout=60)
+        # The second run held the file before the first one: the fault
+        # made them meet as intended.
+        self.assertEqual((second.out, second.status),
+                         (b"\r\n" + counted(32), 0))
+        self.assertEqual((out, first.returncode), (b"\r\n" + counted(8), 0))
+        self.check_run("op=lock", True)
+        self.assertEqual(self.read("out.zkt"), FULL)
+
 
 class TwoRuns(RostrixTest):
-    """The output file is held against every other run while it is written."""
+    """A file one run reads or writes is held against every other run,
+    named or behind a standard stream alike."""
 
     def test_second_run_meets_the_first_one_writing(self):
         first_lines = b"".join(b"first%03d,First run\n" % i for i in range(40))
         self.write("in.csv", DATA)
-        first_out = header(b"out.zkt") + b"".join(
+        first_members = b"".join(
             member(b"A", b"first%03d" % i, b"First run") for i in range(40))
+        in_use = b"ERROR -- File in use:  out.zkt\r\n"
         cases = [
-            # the second run's arguments, its console before the report
-            (["-O", "in.csv", "out.zkt"], b"\r\n"),  # writing out.zkt
-            (["-O", "out.zkt", "other.zkt"], b""),  # reading it
+            # the first run's arguments and standard input, the file it
+            # writes (its standard output when so.zkt), the second run's
+            # arguments, its console before the report (None: no report,
+            # the whole console and exit status 32)
+            (["-O", "list.fifo", "out.zkt"], b"", "out.zkt",
+             ["-O", "in.csv", "out.zkt"], b"\r\n"),
+            (["-O", "list.fifo", "out.zkt"], b"", "out.zkt",
+             ["-O", "out.zkt", "other.zkt"], b""),
+            (["-O", "list.fifo"], b"\n", "so.zkt",
+             ["-O", "in.csv", "so.zkt"], b"\r\n"),
+            (["-O", "list.fifo"], b"\n", "so.zkt",
+             ["-O", "so.zkt", "other.zkt"], b""),
+            # the check reports a list in use and goes on with the next
+            (["-O", "list.fifo", "out.zkt"], b"", "out.zkt",
+             ["--check", "out.zkt", "in.csv"], None),
         ]
-        for second_args, console in cases:
-            with self.subTest(second=second_args):
+        for first_args, typed, written, second_args, console in cases:
+            with self.subTest(first=first_args, second=second_args):
+                for name in ["list.fifo", "out.zkt", "so.zkt"]:
+                    if self.exists(name):
+                        os.remove(self.path(name))
                 os.mkfifo(self.path("list.fifo"))
-                first = subprocess.Popen(
-                    program() + ["-O", "list.fifo", "out.zkt"],
-                    stdout=subprocess.PIPE, cwd=self.dir)
-                self.addCleanup(first.kill)
+                self.write("typed", typed)
+                with open(self.path("typed"), "rb") as given, \
+                        open(self.path("so.zkt"), "wb") as so:
+                    first = start_bounded(
+                        program() + first_args, stdin=given,
+                        stdout=so if written == "so.zkt" else subprocess.PIPE,
+                        cwd=self.dir)
+                self.addCleanup(kill_bounded, first)
                 # The first run waits for its list; once a block of its
-                # output is on disk, it holds out.zkt. The FIFO is held
+                # output is on disk, it holds that file. The FIFO is held
                 # open for reading too: the first run's presence test opens
                 # and closes it, and a slow run (valgrind) must not leave the
                 # test writing to a FIFO without a reader.
@@ -433,7 +541,7 @@ class TwoRuns(RostrixTest):
                 try:
                     os.write(fifo, first_lines[:200])
                     deadline = time.monotonic() + 30
-                    while (size_of(self.path("out.zkt")) < 128 and
+                    while (size_of(self.path(written)) < 128 and
                            time.monotonic() < deadline):
                         time.sleep(0.01)
                     second = self.run_rostrix(*second_args)
@@ -441,16 +549,66 @@ class TwoRuns(RostrixTest):
                 finally:
                     os.close(fifo)
                 out, _ = first.communicate(timeout=60)
-                self.assertEqual(second.out[:len(console)], console)
-                self.assertRegex(second.out[len(console):], report(32))
-                self.assertEqual(second.status, 32)
-                self.assertEqual((out, first.returncode),
-                                 (b"\r\n" + counted(40), 0))
-                self.assertEqual(self.read("out.zkt"), first_out)
+                if console is None:
+                    self.assertEqual(
+                        (second.out, second.status),
+                        (in_use + b"in.csv: 8 lines, 8 members, 0 empty lines"
+                         b" skipped, 0 findings\r\n", 32))
+                else:
+                    self.assertEqual(second.out[:len(console)], console)
+                    self.assertRegex(second.out[len(console):], report(32))
+                    self.assertEqual(second.status, 32)
+                self.assertEqual(first.returncode, 0)
+                if written == "so.zkt":
+                    self.assertEqual(self.read("so.zkt"),
+                                     ASK_OUT + b"\r\n" + header(b"") +
+                                     first_members + counted(40))
+                else:
+                    self.assertEqual(out, b"\r\n" + counted(40))
+                    self.assertEqual(self.read("out.zkt"),
+                                     header(b"out.zkt") + first_members)
                 self.assertEqual(self.read("in.csv"), DATA)
                 self.assertFalse(self.exists("other.zkt"))
-                os.remove(self.path("list.fifo"))
-                os.remove(self.path("out.zkt"))
+
+    def test_second_run_meets_the_first_one_reading_standard_input(self):
+        # The first run reads its names and list from standard input and
+        # writes a FIFO that the test does not read yet: once the FIFO is
+        # full, the run waits in the middle of the list, holding it.
+        lines = b"".join(b"member%05d@example.org,Member %05d\n" % (i, i)
+                         for i in range(3000))
+        self.write("list.csv", b"\nout.fifo\n" + lines)
+        self.write("in.csv", DATA)
+        os.mkfifo(self.path("out.fifo"))
+        with open(self.path("list.csv"), "rb") as given:
+            first = start_bounded(program() + ["-O"], stdin=given,
+                                  stdout=subprocess.PIPE, cwd=self.dir)
+        self.addCleanup(kill_bounded, first)
+        reader = os.open(self.path("out.fifo"), os.O_RDONLY | os.O_NONBLOCK)
+        try:
+            ready = select.select([reader], [], [], 30)[0]
+            self.assertTrue(ready, "the first run wrote nothing")
+            second = self.run_rostrix("-O", "in.csv", "list.csv")
+            converted = b""
+            while True:
+                select.select([reader], [], [], 30)
+                try:
+                    chunk = os.read(reader, 65536)
+                except BlockingIOError:
+                    continue
+                if not chunk:
+                    break
+                converted += chunk
+        finally:
+            os.close(reader)
+        out, _ = first.communicate(timeout=60)
+        self.assertEqual(second.out[:2], b"\r\n")
+        self.assertRegex(second.out[2:], report(32))
+        self.assertEqual(second.status, 32)
+        self.assertEqual(self.read("list.csv"), b"\nout.fifo\n" + lines)
+        self.assertEqual((out, first.returncode),
+                         (USAGE + ASK_IN + ASK_OUT + b"\r\n" + counted(3000),
+                          0))
+        self.assertEqual(converted.count(b"\r\n"), 3001)
 
 
 if __name__ == "__main__":

@@ -4,7 +4,7 @@ import os
 import threading
 import unittest
 
-from harness import (ASK_IN, ASK_OUT, QUESTION, UNPRIVILEGED, USAGE, WINDOWS,
+from harness import (ASK_IN, ASK_OUT, QUESTION, RUNNER, UNPRIVILEGED, USAGE, WINDOWS,
                      RostrixTest, TerminalTest, can_drop_privileges, counted, header,
                      linux_only, member, report)
 
@@ -174,7 +174,10 @@ class FifoInput(RostrixTest):
         fifo = self.path("list.fifo")
         os.mkfifo(fifo)
         delays = [0, 0.0002, 0.0005, 0.001, 0.002, 0.005, 0.01, 0.02]
-        for run in range(200):
+        # Under a runner (valgrind) each run is slow: three rounds of the
+        # delays instead of 25.
+        rounds = 3 * len(delays) if RUNNER else 25 * len(delays)
+        for run in range(rounds):
             delay = delays[run % len(delays)]
             thread = self.write_fifo(fifo, data, delay)
             try:
@@ -278,6 +281,8 @@ class NoMemberList(RostrixTest):
         self.write("old.zkt", self.OLD_LIST)
         self.write("le.csv", b"\xff\xfea\x00\n\x00")
         self.write("be.csv", b"\xfe\xff\x00a\x00\n")
+        # as an editor saves it, with a UTF-8 byte-order mark
+        self.write("saved.zkt", b"\xef\xbb\xbf" + self.OLD_LIST)
 
     def test_refused(self):
         def refused(name):
@@ -290,6 +295,7 @@ class NoMemberList(RostrixTest):
             (["-o", "old.zkt", "members.csv"], b"", refused(b"old.zkt")),
             (["le.csv", "members.csv"], b"y\n", refused(b"le.csv")),
             (["-O", "be.csv", "new.zkt"], b"", refused(b"be.csv")),
+            (["-o", "saved.zkt", "members.csv"], b"", refused(b"saved.zkt")),
             (["old.zkt"], b"members.csv\ny\n",
              ASK_OUT + refused(b"old.zkt")),
             ([], b"old.zkt\nmembers.csv\ny\n",
@@ -308,6 +314,8 @@ class NoMemberList(RostrixTest):
         cases = [
             # contents, the first member line they give, the count
             (b"\xef\xbb\xbfalice\n", member(b"A", b"alice"), 1),
+            (b"\xef\xbb\xbf\xef\xbb\xbf" + self.OLD_LIST,
+             member(b"A", b"\xef\xbb\xbf" + header(b"old.zkt")[:-2]), 2),
             (almost + b"x\n", member(b"A", almost + b"x"), 1),
             (b"alice\n" + self.OLD_LIST, member(b"A", b"alice"), 3),
             (b"\xff\n", member(b"A", b"\xff"), 1),

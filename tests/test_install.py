@@ -63,10 +63,12 @@ def require_ci_or(variable, reason):
         raise unittest.SkipTest("%s; set %s=1 to run it" % (reason, variable))
 
 
-def build_package(build, out):
-    """Builds the package of build tree `build` into folder `out`."""
+def build_package(build, out, umask=None):
+    """Builds the package of build tree `build` into folder `out`, under
+    `umask` when given."""
     result = run([CPACK, "--config", os.path.join(build, "CPackConfig.cmake"),
-                  "-B", out], timeout=300)
+                  "-B", out], timeout=300,
+                 preexec_fn=None if umask is None else lambda: os.umask(umask))
     debs = [name for name in os.listdir(out) if name.endswith(".deb")]
     if result.returncode != 0 or len(debs) != 1:
         raise AssertionError("cpack: " + (result.stdout + result.stderr).decode())
@@ -205,6 +207,11 @@ class PackageTest(unittest.TestCase):
         self.assertEqual(checked.returncode, 0, checked.stderr)
 
     def test_a_fresh_build_tree_gives_the_same_bytes(self):
+        # The second build runs under the other of the two usual umasks:
+        # folders and archive members must not take their modes from it.
+        current = os.umask(0o022)
+        os.umask(current)
+        other = 0o002 if current == 0o022 else 0o022
         with tempfile.TemporaryDirectory(prefix="rostrix-rebuild-") as scratch:
             tree = os.path.join(scratch, "build")
             configure = run([CMAKE, "-S", SOURCE, "-B", tree, "-DROSTRIX_TESTS=OFF",
@@ -214,7 +221,8 @@ class PackageTest(unittest.TestCase):
             self.assertEqual(configure.returncode, 0, configure.stdout + configure.stderr)
             compiled = run([CMAKE, "--build", tree, "--target", "rostrix"], timeout=600)
             self.assertEqual(compiled.returncode, 0, compiled.stdout + compiled.stderr)
-            again = build_package(tree, os.path.join(scratch, "package"))
+            again = build_package(tree, os.path.join(scratch, "package"),
+                                  umask=other)
             with open(self.deb, "rb") as first, open(again, "rb") as second:
                 same = first.read() == second.read()
             if not same:

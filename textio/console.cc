@@ -1,5 +1,7 @@
 #include "textio/console.h"
 
+#include <vector>
+
 #include "platform/platform.h"
 
 namespace {
@@ -8,6 +10,34 @@ TextInput standard_input;
 TextOutput standard_output;
 bool standard_input_open = false;
 bool standard_output_open = false;
+// The files the console's text must stay off, by name ("" for standard
+// input's), and whether it has left standard output already.
+std::vector<std::string> kept_off;
+bool on_standard_error = false;
+
+bool WritesAnyKeptOff(platform::FileHandle stream) {
+  for (const std::string& name : kept_off) {
+    if (platform::StreamWritesFile(stream, name)) {
+      return true;
+    }
+  }
+  return false;
+}
+
+// What the buffer holds goes with the text to its new stream.
+void MoveConsoleTo(platform::FileHandle handle) {
+  TextOutput* out = StandardOutput();
+  platform::FileKind kind = handle == platform::kNoFile
+                                ? platform::FileKind::kPipe
+                                : platform::QueryFileKind(handle);
+  if (kind == platform::FileKind::kUnknown) {  // closed: nowhere
+    handle = platform::kNoFile;
+    kind = platform::FileKind::kPipe;
+  }
+  out->handle = handle;
+  out->kind = kind;
+  out->unusable_code = 0;
+}
 
 }  // namespace
 
@@ -32,6 +62,20 @@ TextOutput* StandardOutput() {
     standard_output_open = true;
   }
   return &standard_output;
+}
+
+void KeepConsoleOffFile(const std::string& name) {
+  kept_off.push_back(name);
+  TextOutput* out = StandardOutput();
+  if (out->handle == platform::StandardOutputHandle() &&
+      platform::StreamWritesFile(out->handle, name)) {
+    on_standard_error = true;
+    MoveConsoleTo(platform::StandardErrorHandle());
+  }
+  if (on_standard_error && out->handle != platform::kNoFile &&
+      WritesAnyKeptOff(out->handle)) {
+    MoveConsoleTo(platform::kNoFile);
+  }
 }
 
 bool IsStandardOutput(const TextOutput* out) { return out == &standard_output; }

@@ -5,6 +5,7 @@
 #ifndef ROSTRIX_TEXTIO_CONSOLE_H_
 #define ROSTRIX_TEXTIO_CONSOLE_H_
 
+#include <string>
 #include <string_view>
 
 #include "textio/text_input.h"
@@ -20,6 +21,16 @@ bool IsStandardInput(const TextInput* in);
 // cannot tell what it is (it was closed at start), every write records code
 // 105.
 TextOutput* StandardOutput();
+
+// Keeps the console's text (what standard output holds and all that
+// follows: messages, prompts, the report) off every stream that writes the
+// file `name`, or standard input's file for an empty name: text written
+// there would change a file the run reads or writes. It then goes to
+// standard error instead, or nowhere when standard error writes one of the
+// files named so far too, or is closed. Called for each file of the run as
+// soon as its name is known, before the first byte of text reaches the
+// system where that can be.
+void KeepConsoleOffFile(const std::string& name);
 
 // Whether `out` is standard output. Opens nothing.
 bool IsStandardOutput(const TextOutput* out);

@@ -44,7 +44,9 @@ void RunTimeError(int number, std::uint32_t place) {
   FormatRunTimeError(number & 0xFF, place, line);
   line[29] = '\r';
   line[30] = '\n';
-  platform::WriteFile(out->handle, line, sizeof line);
+  if (out->handle != platform::kNoFile) {
+    platform::WriteFile(out->handle, line, sizeof line);
+  }
   platform::ExitImmediately(number & 0xFF);
 }
 

@@ -55,10 +55,7 @@ bool ReadMore(TextInput* in) {
   return true;
 }
 
-void Advance(TextInput* in, std::size_t n) {
-  in->pos += n;
-  in->moved = in->moved || n != 0;
-}
+void Advance(TextInput* in, std::size_t n) { in->pos += n; }
 
 // The line of `size` bytes at the read position, which then moves
 // `through` bytes on, past the line and its line end.
@@ -80,7 +77,6 @@ void OpenTextInput(TextInput* in, platform::FileHandle handle) {
   in->pos = 0;
   in->end = 0;
   in->at_end = false;
-  in->moved = false;
   in->dropped_cr = false;
   in->ended_at_end_of_data = false;
 }
@@ -147,9 +143,31 @@ void SkipTextLine(TextInput* in) { ReadInputLine(in); }
 
 void ReadConsoleName(TextInput* in, std::size_t max_length, std::string* name,
                      bool* too_long) {
-  std::string_view line = ReadInputLine(in);
-  *too_long = line.size() > max_length;
-  name->assign(line.substr(0, max_length));
+  name->clear();
+  *too_long = false;
+  // Byte by byte, so that a line longer than `max_length` is never read
+  // whole: a source that never ends a line (/dev/zero) is refused at once.
+  while (!InputAtEnd(in)) {
+    char c = in->buffer[in->pos];
+    if (c == '\n') {
+      Advance(in, 1);
+      return;
+    }
+    if (c == '\r') {
+      bool line_end = PeekTextInput(in, 2) == "\r\n";
+      Advance(in, line_end ? 2 : 1);  // a lone CR is dropped
+      if (line_end) {
+        return;
+      }
+      continue;
+    }
+    if (name->size() == max_length) {
+      *too_long = true;
+      return;
+    }
+    name->push_back(c);
+    Advance(in, 1);
+  }
 }
 
 char ReadTextChar(TextInput* in) {
@@ -169,10 +187,10 @@ std::string_view PeekTextInput(TextInput* in, std::size_t count) {
                           count < held ? count : held);
 }
 
-std::uint64_t CountBytesAfterEndOfData(TextInput* in) {
+std::uint64_t CountBytesAfterEndOfData(TextInput* in, bool read_to_end) {
   std::uint64_t count = in->end - in->pos - 1;
   in->pos = in->end;
-  while (ReadMore(in)) {
+  while (read_to_end && ReadMore(in)) {
     count += in->end - in->pos;
     in->pos = in->end;
   }
@@ -180,9 +198,6 @@ std::uint64_t CountBytesAfterEndOfData(TextInput* in) {
 }
 
 void SkipByteOrderMark(TextInput* in) {
-  if (in->moved) {
-    return;
-  }
   // One byte more at a time: once the data cannot begin with the mark, no
   // more is read, so a console is not kept waiting for a further line.
   for (std::size_t n = 1; n <= kByteOrderMark.size(); ++n) {

@@ -26,7 +26,6 @@ struct TextInput {
   std::size_t pos = 0;  // next byte to take
   std::size_t end = 0;  // end of the bytes held
   bool at_end = false;  // the system has reported the end of the data
-  bool moved = false;   // a byte has been taken since the stream was opened
   // What ended the last line read: it held lone CRs, now dropped; it was
   // ended by 0x1A rather than by a line end or the end of the data.
   bool dropped_cr = false;
@@ -45,9 +44,10 @@ bool InputAtEnd(TextInput* in);
 // valid until the next operation on `in`.
 std::string_view ReadInputLine(TextInput* in);
 
-// Reads a name typed at the console: up to `max_length` characters of the
-// next line, and moves past that line. *too_long is set when the line held
-// more.
+// Reads a name typed at the console: the next line, and moves past it. When
+// the line holds more than `max_length` characters, *too_long is set as
+// soon as the one after them arrives, and nothing more is read: the rest of
+// the line is left where it is.
 void ReadConsoleName(TextInput* in, std::size_t max_length, std::string* name,
                      bool* too_long);
 
@@ -62,11 +62,13 @@ void SkipTextLine(TextInput* in);
 // on `in`.
 std::string_view PeekTextInput(TextInput* in, std::size_t count);
 
-// With the read position at the 0x1A that ends the data: reads past it to
-// the real end and returns how many bytes followed it, which no line holds.
-std::uint64_t CountBytesAfterEndOfData(TextInput* in);
+// With the read position at the 0x1A that ends the data: moves past the
+// bytes held after it and returns how many there are, which no line holds.
+// With `read_to_end`, reads on to the real end and counts those too (only
+// for a source that ends, such as a disk file).
+std::uint64_t CountBytesAfterEndOfData(TextInput* in, bool read_to_end);
 
-// When nothing has been taken from `in` yet and its data begins with the
+// Where a list begins: when the data at the read position begins with the
 // UTF-8 byte-order mark EF BB BF, moves past those three bytes.
 void SkipByteOrderMark(TextInput* in);
 

@@ -161,18 +161,20 @@ TEST(SkipByteOrderMark, OnlyAtTheVeryStart) {
   }
 }
 
-// Once a byte has been taken (a typed name, say), the mark is data.
-TEST(SkipByteOrderMark, NotAfterABytesWasTaken) {
+// A list that follows typed names on standard input begins after them: the
+// mark at its start is skipped there, and a mark inside a line is data.
+TEST(SkipByteOrderMark, WhereTheListBeginsAfterTheDialogue) {
   int fd = OpenCutInput(
-      "y\xef\xbb\xbf"
-      "a\n",
+      "y\n\xef\xbb\xbf"
+      "a\nb\xef\xbb\xbf\n",
       {1});
   TextInput in;
   OpenTextInput(&in, fd);
   EXPECT_EQ(ReadTextChar(&in), 'y');
+  SkipTextLine(&in);
   SkipByteOrderMark(&in);
-  EXPECT_EQ(ReadAllLines(&in), Lines{{"\xef\xbb\xbf"
-                                      "a"}});
+  EXPECT_EQ(ReadAllLines(&in), (Lines{{"a"},
+                                      {"b\xef\xbb\xbf"}}));
   CloseCutInput(fd);
 }
 
@@ -243,6 +245,8 @@ std::ostream& operator<<(std::ostream& os, const Name& n) {
   return os << '"' << n.text << '"' << (n.too_long ? " too long" : "");
 }
 
+// A line longer than the limit is refused at the character after it: the
+// rest of that line is left unread, so the next read begins there.
 TEST(ReadConsoleName, TakesALineUpToTheLimit) {
   struct Case {
     std::string bytes;
@@ -257,10 +261,11 @@ TEST(ReadConsoleName, TakesALineUpToTheLimit) {
        "cd\n",
        {{"ab", false}, {"", false}}},
       {"12345\nx\n", {{"12345", false}, {"x", false}}},
-      {"123456\nx\n", {{"12345", true}, {"x", false}}},
+      {"123456\nx\n", {{"12345", true}, {"6", false}}},
       {"12345\r\nx\n", {{"12345", false}, {"x", false}}},
       {"12345\r\r\nx\n", {{"12345", false}, {"x", false}}},
-      {"12345\ry\nx\n", {{"12345", true}, {"x", false}}},
+      {"12345\ry\nx\n", {{"12345", true}, {"y", false}}},
+      {"12345\r", {{"12345", false}, {"", false}}},
       {"12345\x1a", {{"12345", false}, {"", false}}},
       {std::string("a\0b\n", 4),
        {{std::string("a\0b", 3), false}, {"", false}}},
@@ -268,6 +273,20 @@ TEST(ReadConsoleName, TakesALineUpToTheLimit) {
   for (const Case& c : cases) {
     EXPECT_EQ(ReadNames(c.bytes, 5, 2), c.names) << c.bytes;
   }
+}
+
+// A source that never ends a line is not read to its end: the refusal
+// comes with the first read.
+TEST(ReadConsoleName, StopsAtTheCharacterAfterTheLimit) {
+  std::string endless(3 * kTextInputBufferSize, 'z');
+  int fd = OpenCutInput(endless, {});
+  TextInput in;
+  OpenTextInput(&in, fd);
+  Name name;
+  ReadConsoleName(&in, 63, &name.text, &name.too_long);
+  EXPECT_EQ(name, (Name{std::string(63, 'z'), true}));
+  EXPECT_EQ(in.end, kTextInputBufferSize);
+  CloseCutInput(fd);
 }
 
 TEST(ReadTextChar, OneByteThenEndOfDataForever) {

@@ -15,6 +15,9 @@ void CopyBytes(char* to, const char* from, std::size_t size) {
 }
 
 void WriteBlock(TextOutput* out, const char* data, std::size_t size) {
+  if (out->handle == platform::kNoFile) {
+    return;
+  }
   RecordFailure(platform::WriteFile(out->handle, data, size));
 }
 

@@ -15,6 +15,7 @@ constexpr std::size_t kTextOutputBufferSize = 128;
 constexpr std::string_view kLineEnd = "\r\n";
 
 struct TextOutput {
+  // kNoFile: the bytes are taken and dropped, with no system call.
   platform::FileHandle handle = platform::kNoFile;
   platform::FileKind kind = platform::FileKind::kDisk;
   // Not 0 when the stream cannot be used at all: every write records it.
