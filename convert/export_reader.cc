@@ -373,6 +373,9 @@ bool StartExport(ExportReader* reader, ExportStart* start) {
       }
     }
     start->skipped_lines.push_back(facts.line);
+    start->skipped_cells.emplace_back(
+        reader->spans.empty() ? std::string_view()
+                              : CellText(*reader, reader->spans.front()));
   }
   if (non_empty == 0) {
     reader->spans.clear();  // no cells: the first name is missing

@@ -74,6 +74,7 @@ struct ExportStart {
   bool header_found = false;
   std::uint64_t header_line = 0;
   std::vector<std::uint64_t> skipped_lines;
+  std::vector<std::string> skipped_cells;  // the first cell of each
   std::string missing_name;
   std::uint64_t first_line = 0;
   std::vector<std::string> first_cells;

@@ -352,10 +352,13 @@ void CheckExport(TextInput* in, const ColumnList& columns, Report* report) {
     CheckNoSuchColumn(start, report);
     return;
   }
-  for (std::uint64_t line : start.skipped_lines) {
+  for (std::size_t i = 0; i < start.skipped_lines.size(); ++i) {
+    std::uint64_t line = start.skipped_lines[i];
     if (std::string* text = Hold(report, line, FindingKind::kSkipped)) {
-      *text = "the record stands before the header (line " +
-              std::to_string(start.header_line) + "): it is skipped";
+      *text = "the record ";
+      AppendShownValue(start.skipped_cells[i], text);
+      *text += " stands before the header (line " +
+               std::to_string(start.header_line) + "): it is skipped";
     }
   }
   auto state = std::make_unique<ListState>();

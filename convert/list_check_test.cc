@@ -350,8 +350,8 @@ TEST(CheckList, ExportFindingsAtTheFirstLineOfTheirRecord) {
     ListTally tally;
     EXPECT_EQ(
         Check(export_bytes, &tally, read_size, false, "Email,First+Last,Mode"),
-        "L:1: skipped: the record stands before the header (line 2): it is "
-        "skipped\r\n"
+        "L:1: skipped: the record \"Members of the group\" stands before the "
+        "header (line 2): it is skipped\r\n"
         "L:3: blanks: TABs inside the description became blanks: \"Anna "
         "Berg Jr\"\r\n"
         "L:3: mode: the mode field \"q\" gives no mode: the mode is A\r\n"

@@ -364,8 +364,8 @@ class Check(RostrixTest):
                                   "Nickname,Group status", "in.csv")
         self.assertEqual(
             result.out,
-            b"in.csv:1: skipped: the record stands before the header (line "
-            b"3): it is skipped\r\n"
+            b"in.csv:1: skipped: the record \"Members of the Hiking club "
+            b"group\" stands before the header (line 3): it is skipped\r\n"
             b"in.csv:4: mode: the mode field \"member\" gives no mode: the "
             b"mode is A\r\n"
             b"in.csv:5: mode: the mode field \"owner\" gives no mode: the "
