@@ -272,12 +272,17 @@ def count_writes(rostrix, input_path, out_dir, options=()):
     return calls, math.ceil(size / 128)
 
 
-def callgrind(argv, out_file):
+def callgrind(argv, out_file, statuses=(0,)):
+    """User-space instructions of a run whose exit status is one of
+    `statuses` (the check ends with 1 when it found something)."""
     with open(os.devnull, "rb") as null_in, open(os.devnull, "wb") as null:
         result = subprocess.run(["valgrind", "--tool=callgrind",
                                  f"--callgrind-out-file={out_file}", *argv],
                                 stdin=null_in, stdout=null,
-                                stderr=subprocess.PIPE, text=True, check=True)
+                                stderr=subprocess.PIPE, text=True)
+    if result.returncode not in statuses:
+        raise subprocess.CalledProcessError(result.returncode, argv,
+                                            stderr=result.stderr)
     match = re.search(r"Collected : (\d+)", result.stderr)
     return int(match.group(1))
 
@@ -433,7 +438,9 @@ def main():
         runs = measure_check(launcher, rostrix, path, out_dir, pairs)
         ratio = statistics.median(
             c[0] / v[0] for c, v in zip(runs["check"], runs["conversion"]))
-        findings = check_summary(rostrix, path).rsplit(", ", 1)[-1]
+        # "F findings", without the count of each kind after it.
+        findings = re.search(r"(\d+ findings)",
+                             check_summary(rostrix, path)).group(1)
         check_rows.append((name, findings, runs, ratio))
         rss = max(r[3] for r in runs["check"])
         checks.append((f"check peak RSS <= 64 MiB on {name}",
@@ -489,7 +496,7 @@ def main():
 
         # The check of the same list, its report to /dev/null.
         cg_c = os.path.join(args.build, "callgrind.check.out")
-        ir_c = callgrind([rostrix, "--check", path], cg_c)
+        ir_c = callgrind([rostrix, "--check", path], cg_c, (0, 1))
         print()
         print(f"The check of {CALLGRIND_INPUT} (`rostrix --check`), "
               f"user-space instructions (callgrind): {ir_c}, "
