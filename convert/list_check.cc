@@ -167,9 +167,10 @@ void CheckDataEnd(TextInput* in, const ListState& state, Report* report) {
   }
 }
 
-void CheckDuplicate(std::string_view member, std::uint64_t number,
-                    ListState* state, Report* report) {
-  std::uint64_t earlier = EarlierLine(&state->seen, member, number);
+// `key` is the member's, taken at the start of its line's work.
+void CheckDuplicate(std::string_view member, const MemberKey& key,
+                    std::uint64_t number, ListState* state, Report* report) {
+  std::uint64_t earlier = EarlierLine(&state->seen, key, number);
   if (earlier != 0) {
     if (std::string* text = Hold(report, number, FindingKind::kDuplicate)) {
       *text = "the member ";
@@ -184,6 +185,7 @@ void CheckMember(std::string_view line, const LineCut& cut, ListState* state,
                  Report* report) {
   std::uint64_t number = report->tally->lines;
   std::string_view member = cut.record.Member;
+  MemberKey key = KeyOf(state->seen, member);
   NoteListLine(&state->shape, number, line, member);
   LineFindings& findings = state->findings;
   FindLineFindings(cut, &findings);
@@ -193,7 +195,7 @@ void CheckMember(std::string_view line, const LineCut& cut, ListState* state,
       AppendFindingText(finding, text);
     }
   }
-  CheckDuplicate(member, number, state, report);
+  CheckDuplicate(member, key, number, state, report);
 }
 
 // One line: its findings in the order of the kinds, the reader's first.
@@ -312,6 +314,7 @@ void CheckExportRecord(const ExportRecord& record, ListState* state,
   }
   CheckExportFacts(record, report);
   if (!member.empty()) {
+    MemberKey key = KeyOf(state->seen, member);
     LineFindings& findings = state->findings;
     FindLineFindings(CutFromFields(member, record.field), &findings);
     for (int i = 0; i < findings.count; ++i) {
@@ -323,7 +326,7 @@ void CheckExportRecord(const ExportRecord& record, ListState* state,
         AppendFindingText(finding, text);
       }
     }
-    CheckDuplicate(member, number, state, report);
+    CheckDuplicate(member, key, number, state, report);
   }
   if (facts.ends_data) {
     NoteDataEnd(state, number, after_reader);

@@ -67,23 +67,28 @@ void Grow(MemberIndex* index) {
 
 }  // namespace
 
-std::uint64_t EarlierLine(MemberIndex* index, std::string_view member,
+MemberKey KeyOf(const MemberIndex& index, std::string_view member) {
+  MemberKey key;
+  HashOf(member, &key.hash, &key.check);
+  std::size_t mask = index.slots.size() - 1;
+  __builtin_prefetch(&index.slots[static_cast<std::size_t>(key.hash) & mask]);
+  return key;
+}
+
+std::uint64_t EarlierLine(MemberIndex* index, const MemberKey& key,
                           std::uint64_t line) {
-  std::uint64_t hash;
-  std::uint32_t check;
-  HashOf(member, &hash, &check);
   std::size_t mask = index->slots.size() - 1;
-  std::size_t at = static_cast<std::size_t>(hash) & mask;
+  std::size_t at = static_cast<std::size_t>(key.hash) & mask;
   for (; index->slots[at].line != 0; at = (at + 1) & mask) {
     const SeenMember& seen = index->slots[at];
-    if (seen.hash == hash && seen.check == check) {
+    if (seen.hash == key.hash && seen.check == key.check) {
       return seen.line;
     }
   }
   if (line > UINT32_MAX) {
     return 0;
   }
-  index->slots[at] = {hash, check, static_cast<std::uint32_t>(line)};
+  index->slots[at] = {key.hash, key.check, static_cast<std::uint32_t>(line)};
   if (++index->count * 2 > index->slots.size()) {
     Grow(index);
   }

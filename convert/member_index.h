@@ -23,10 +23,20 @@ struct MemberIndex {
   std::size_t count = 0;
 };
 
-// The line on which `member` first appeared, letter case aside; 0 when it
-// is new, and then it is kept as met on `line` (unless the line is past
-// 4294967295, where no more members are kept).
-std::uint64_t EarlierLine(MemberIndex* index, std::string_view member,
+// A member about to be looked up: its hash. Its slot is asked of the memory
+// at once (a prefetch), so that the wait for it overlaps the rest of the
+// line's work, in a table too large for the caches.
+struct MemberKey {
+  std::uint64_t hash;
+  std::uint32_t check;
+};
+
+MemberKey KeyOf(const MemberIndex& index, std::string_view member);
+
+// The line on which the member of `key` first appeared, letter case aside;
+// 0 when it is new, and then it is kept as met on `line` (unless the line is
+// past 4294967295, where no more members are kept).
+std::uint64_t EarlierLine(MemberIndex* index, const MemberKey& key,
                           std::uint64_t line);
 
 #endif  // ROSTRIX_CONVERT_MEMBER_INDEX_H_

@@ -17,7 +17,7 @@ TEST(MemberIndex, SameMemberLetterCaseAside) {
       MemberIndex index;
       std::string member(13, 'q');
       member[at] = static_cast<char>(first);
-      ASSERT_EQ(EarlierLine(&index, member, 1), 0u);
+      ASSERT_EQ(EarlierLine(&index, KeyOf(index, member), 1), 0u);
       for (int second = 0; second < 256; ++second) {
         std::string other = member;
         other[at] = static_cast<char>(second);
@@ -25,7 +25,7 @@ TEST(MemberIndex, SameMemberLetterCaseAside) {
                     UpperAscii(static_cast<char>(second));
         // A member met at line 1 is found; any other is new, or one of
         // these met before at line 2.
-        EXPECT_EQ(EarlierLine(&index, other, 2) == 1, same)
+        EXPECT_EQ(EarlierLine(&index, KeyOf(index, other), 2) == 1, same)
             << at << " " << first << " " << second;
       }
     }
@@ -35,14 +35,17 @@ TEST(MemberIndex, SameMemberLetterCaseAside) {
 TEST(MemberIndex, KeepsTheFirstLineAcrossGrowth) {
   MemberIndex index;
   for (std::uint64_t line = 1; line <= 5000; ++line) {
-    EXPECT_EQ(EarlierLine(&index, "m" + std::to_string(line), line), 0u);
+    EXPECT_EQ(
+        EarlierLine(&index, KeyOf(index, "m" + std::to_string(line)), line),
+        0u);
   }
   for (std::uint64_t line = 1; line <= 5000; ++line) {
-    EXPECT_EQ(EarlierLine(&index, "M" + std::to_string(line), line + 5000),
+    EXPECT_EQ(EarlierLine(&index, KeyOf(index, "M" + std::to_string(line)),
+                          line + 5000),
               line);
   }
-  EXPECT_EQ(EarlierLine(&index, "", 10001), 0u);
-  EXPECT_EQ(EarlierLine(&index, "", 10002), 10001u);
+  EXPECT_EQ(EarlierLine(&index, KeyOf(index, ""), 10001), 0u);
+  EXPECT_EQ(EarlierLine(&index, KeyOf(index, ""), 10002), 10001u);
 }
 
 }  // namespace
