@@ -1,5 +1,6 @@
 #include "convert/line_findings.h"
 
+#include "convert/byte_classes.h"
 #include "textio/ascii.h"
 
 namespace {
@@ -9,10 +10,6 @@ enum : unsigned char {
   kTab = 1,
   kControl = 2,
   kQuote = 4,
-};
-
-struct ByteClasses {
-  unsigned char of[256];
 };
 
 constexpr ByteClasses MakeByteClasses() {
@@ -28,21 +25,8 @@ constexpr ByteClasses MakeByteClasses() {
 
 constexpr ByteClasses kByteClasses = MakeByteClasses();
 
-// Four bytes a step in two chains, so that the table's answers overlap.
 unsigned ClassesOf(std::string_view text) {
-  const auto* p = reinterpret_cast<const unsigned char*>(text.data());
-  std::size_t size = text.size();
-  unsigned even = 0;
-  unsigned odd = 0;
-  std::size_t i = 0;
-  for (; i + 4 <= size; i += 4) {
-    even |= kByteClasses.of[p[i]] | kByteClasses.of[p[i + 2]];
-    odd |= kByteClasses.of[p[i + 1]] | kByteClasses.of[p[i + 3]];
-  }
-  for (; i < size; ++i) {
-    even |= kByteClasses.of[p[i]];
-  }
-  return even | odd;
+  return ClassesOf(kByteClasses, text);
 }
 
 // The words a mode field may hold for the mode its first letter gives: the

@@ -181,21 +181,40 @@ void CheckDuplicate(std::string_view member, const MemberKey& key,
   }
 }
 
+// The findings of an export's record that its columns leave possible: the
+// mode, the flags, a control byte and the address. The others speak of
+// commas, quotes and TABs the export reader has already dealt with.
+bool IsExportKind(FindingKind kind) {
+  return kind == FindingKind::kMode || kind == FindingKind::kModeWord ||
+         kind == FindingKind::kFlag || kind == FindingKind::kControl ||
+         kind == FindingKind::kAddress;
+}
+
+// The findings of a member's cut (of an export's record, only the kinds its
+// columns leave possible), then whether the member was met before.
+void CheckCut(const LineCut& cut, const MemberKey& key, bool of_export,
+              std::uint64_t number, ListState* state, Report* report) {
+  LineFindings& findings = state->findings;
+  FindLineFindings(cut, &findings);
+  for (int i = 0; i < findings.count; ++i) {
+    const LineFinding& finding = findings.items[i];
+    if (of_export && !IsExportKind(finding.kind)) {
+      continue;
+    }
+    if (std::string* text = Hold(report, number, finding.kind)) {
+      AppendFindingText(finding, text);
+    }
+  }
+  CheckDuplicate(cut.record.Member, key, number, state, report);
+}
+
 void CheckMember(std::string_view line, const LineCut& cut, ListState* state,
                  Report* report) {
   std::uint64_t number = report->tally->lines;
   std::string_view member = cut.record.Member;
   MemberKey key = KeyOf(state->seen, member);
   NoteListLine(&state->shape, number, line, member);
-  LineFindings& findings = state->findings;
-  FindLineFindings(cut, &findings);
-  for (int i = 0; i < findings.count; ++i) {
-    const LineFinding& finding = findings.items[i];
-    if (std::string* text = Hold(report, number, finding.kind)) {
-      AppendFindingText(finding, text);
-    }
-  }
-  CheckDuplicate(member, key, number, state, report);
+  CheckCut(cut, key, false, number, state, report);
 }
 
 // One line: its findings in the order of the kinds, the reader's first.
@@ -220,15 +239,6 @@ void CheckLine(TextInput* in, std::string_view line, ListState* state,
   if (in->ended_at_end_of_data) {
     NoteDataEnd(state, number, after_reader);
   }
-}
-
-// The findings of an export's record that its columns leave possible: the
-// mode, the flags, a control byte and the address. The others speak of
-// commas, quotes and TABs the export reader has already dealt with.
-bool IsExportKind(FindingKind kind) {
-  return kind == FindingKind::kMode || kind == FindingKind::kModeWord ||
-         kind == FindingKind::kFlag || kind == FindingKind::kControl ||
-         kind == FindingKind::kAddress;
 }
 
 // "line ends", "TABs" or both, from MadeBlank bits.
@@ -315,18 +325,8 @@ void CheckExportRecord(const ExportRecord& record, ListState* state,
   CheckExportFacts(record, report);
   if (!member.empty()) {
     MemberKey key = KeyOf(state->seen, member);
-    LineFindings& findings = state->findings;
-    FindLineFindings(CutFromFields(member, record.field), &findings);
-    for (int i = 0; i < findings.count; ++i) {
-      const LineFinding& finding = findings.items[i];
-      if (!IsExportKind(finding.kind)) {
-        continue;
-      }
-      if (std::string* text = Hold(report, number, finding.kind)) {
-        AppendFindingText(finding, text);
-      }
-    }
-    CheckDuplicate(member, key, number, state, report);
+    CheckCut(CutFromFields(member, record.field), key, true, number, state,
+             report);
   }
   if (facts.ends_data) {
     NoteDataEnd(state, number, after_reader);

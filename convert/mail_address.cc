@@ -1,16 +1,14 @@
 #include "convert/mail_address.h"
 
+#include "convert/byte_classes.h"
+
 namespace {
 
 // What a byte may be in an address: one it never holds, or the @.
 enum : unsigned char { kNever = 1, kAt = 2 };
 
-struct AddressBytes {
-  unsigned char of[256];
-};
-
-constexpr AddressBytes MakeAddressBytes() {
-  AddressBytes bytes{};
+constexpr ByteClasses MakeAddressBytes() {
+  ByteClasses bytes{};
   for (int byte = 0; byte <= 0x20; ++byte) {
     bytes.of[byte] = kNever;
   }
@@ -21,25 +19,7 @@ constexpr AddressBytes MakeAddressBytes() {
   return bytes;
 }
 
-constexpr AddressBytes kAddressBytes = MakeAddressBytes();
-
-// The classes of all bytes of `text`, four a step in two chains so that the
-// table's answers overlap.
-unsigned ClassesOf(std::string_view text) {
-  const auto* p = reinterpret_cast<const unsigned char*>(text.data());
-  std::size_t size = text.size();
-  unsigned even = 0;
-  unsigned odd = 0;
-  std::size_t i = 0;
-  for (; i + 4 <= size; i += 4) {
-    even |= kAddressBytes.of[p[i]] | kAddressBytes.of[p[i + 2]];
-    odd |= kAddressBytes.of[p[i + 1]] | kAddressBytes.of[p[i + 3]];
-  }
-  for (; i < size; ++i) {
-    even |= kAddressBytes.of[p[i]];
-  }
-  return even | odd;
-}
+constexpr ByteClasses kAddressBytes = MakeAddressBytes();
 
 const char* ByteName(char c) {
   switch (c) {
@@ -66,7 +46,7 @@ const char* ByteName(char c) {
 
 AddressCheck CheckAddress(std::string_view text) {
   AddressCheck check;
-  unsigned classes = ClassesOf(text);
+  unsigned classes = ClassesOf(kAddressBytes, text);
   if (classes & kNever) {
     check.fault = AddressFault::kByte;
     for (char c : text) {
