@@ -332,12 +332,20 @@ void RunHelpOption() {
 }
 
 // A column list that cannot be read is refused before any file is opened.
+// A name also matches a header cell that holds it in UTF-8, where the
+// command line spells it otherwise: an export saved as UTF-8 and one saved
+// in the system code page both have the column.
 void TakeColumnList() {
   if (options.columns_given && !ParseColumnList(options.columns, &columns)) {
     ConsoleWriteLine("ERROR -- Bad column list:  ",
                      platform::NameForConsole(options.columns));
     CheckIo(kPlaceBadColumns);
     FlushOutputAndExit(kBadColumnsStatus);
+  }
+  for (std::vector<ColumnRef>& parts : columns.field) {
+    for (ColumnRef& ref : parts) {
+      ref.utf8_name = platform::Utf8Spelling(ref.name);
+    }
   }
 }
 

@@ -319,6 +319,8 @@ int TypedNameToSystem(std::string*) { return 0; }
 
 std::string NameForConsole(std::string_view name) { return std::string(name); }
 
+std::string Utf8Spelling(std::string_view) { return std::string(); }
+
 FileHandle StandardInputHandle() { return STDIN_FILENO; }
 
 FileHandle StandardOutputHandle() { return STDOUT_FILENO; }
