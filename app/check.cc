@@ -189,10 +189,6 @@ void WriteSummary(const Report& report) {
   CheckIo(kPlaceSummary);
 }
 
-// What the conversion refuses to read as a member list (a named file), told
-// as a finding at line 1, after which the list is not examined further:
-// UTF-16 text, which begins with its byte-order mark FF FE or FE FF, and a
-// list membership file, the output of a conversion.
 constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF";
 
 // The first bytes, as many as those beginnings need: one byte more at a
@@ -209,8 +205,8 @@ std::string_view FirstBytes(TextInput* in) {
     start = PeekTextInput(in, n);
     bool grows = false;
     for (std::string_view beginning : beginnings) {
-      grows = grows || (beginning.size() > n &&
-                        beginning.substr(0, n) == start);
+      grows =
+          grows || (beginning.size() > n && beginning.substr(0, n) == start);
     }
     if (start.size() < n || !grows) {
       break;
@@ -219,6 +215,11 @@ std::string_view FirstBytes(TextInput* in) {
   return start;
 }
 
+// What the conversion refuses to read as a member list (a named file), told
+// as a finding at line 1, after which the list is not examined further:
+// UTF-16 text, which begins with its byte-order mark FF FE or FE FF, and a
+// list membership file, the output of a conversion (also after a UTF-8
+// byte-order mark, as an editor may save it).
 bool FoundNoMemberList(TextInput* in, Report* report) {
   std::string_view start = FirstBytes(in);
   CheckIo(kPlaceEncoding);
@@ -541,13 +542,9 @@ bool ListIsInUse(int code, std::string_view name) {
   return true;
 }
 
-}  // namespace
-
-void RunCheck(const std::vector<std::string>& names,
-              const ColumnList& columns) {
-  int status = 0;
-  // Findings written to a list, or to the file standard input reads, would
-  // be read back as members.
+// Findings written to a list, or to the file standard input reads, would be
+// read back as members.
+void KeepFindingsOffLists(const std::vector<std::string>& names) {
   if (names.empty()) {
     KeepConsoleOffFile("");
   }
@@ -556,34 +553,48 @@ void RunCheck(const std::vector<std::string>& names,
       KeepConsoleOffFile(name);
     }
   }
+}
+
+int CheckStandardInput(int status, const ColumnList& columns) {
+  if (ListIsInUse(platform::HoldStandardInputForReading(),
+                  kStandardInputName)) {
+    return kStatusInUse;
+  }
+  return StatusAfter(
+      status, CheckList(StandardInput(), kStandardInputName, StandardOutput(),
+                        columns));
+}
+
+int CheckNamedList(const std::string& name, TextInput* list, int status,
+                   const ColumnList& columns) {
+  if (!CheckInputFile(name)) {
+    return status == kStatusInUse ? status : kStatusNotFound;
+  }
+  platform::FileHandle file = platform::kNoFile;
+  if (ListIsInUse(platform::OpenForReading(name, &file),
+                  platform::NameForConsole(name))) {
+    return kStatusInUse;
+  }
+  OpenTextInput(list, file);
+  status = StatusAfter(status, CheckList(list, platform::NameForConsole(name),
+                                         StandardOutput(), columns));
+  RecordFailure(platform::CloseFile(file));
+  CheckIo(kPlaceClose);
+  return status;
+}
+
+}  // namespace
+
+void RunCheck(const std::vector<std::string>& names,
+              const ColumnList& columns) {
+  KeepFindingsOffLists(names);
+  int status = 0;
   if (names.empty()) {
-    if (ListIsInUse(platform::HoldStandardInputForReading(),
-                    kStandardInputName)) {
-      status = kStatusInUse;
-    } else {
-      status = StatusAfter(status, CheckList(StandardInput(),
-                                             kStandardInputName,
-                                             StandardOutput(), columns));
-    }
+    status = CheckStandardInput(status, columns);
   }
   TextInput list;
   for (const std::string& name : names) {
-    if (!CheckInputFile(name)) {
-      status = status == kStatusInUse ? status : kStatusNotFound;
-      continue;
-    }
-    platform::FileHandle file = platform::kNoFile;
-    if (ListIsInUse(platform::OpenForReading(name, &file),
-                    platform::NameForConsole(name))) {
-      status = kStatusInUse;
-      continue;
-    }
-    OpenTextInput(&list, file);
-    status =
-        StatusAfter(status, CheckList(&list, platform::NameForConsole(name),
-                                      StandardOutput(), columns));
-    RecordFailure(platform::CloseFile(file));
-    CheckIo(kPlaceClose);
+    status = CheckNamedList(name, &list, status, columns);
   }
   // The findings are the product: their last write is checked too.
   FlushTextOutput(StandardOutput());

@@ -85,6 +85,7 @@ constexpr std::string_view kHelp[] = {
     "             1 --check: findings",
     "             2 the input file or a LIST was not found",
     "             13 the input file is no member list",
+    "             32 --check: a LIST was in use (being written)",
     "             80 the overwrite question met the end of the input",
     "             87 a bad column list, or a named column no header holds",
     "             206 a file name longer than 63 bytes",

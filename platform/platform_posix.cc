@@ -7,8 +7,8 @@
 #include <unistd.h>
 
 #include <cstring>
-#include <string>
 #include <limits>
+#include <string>
 #include <vector>
 
 #include "platform/platform.h"
