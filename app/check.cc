@@ -38,13 +38,9 @@ bool ListIsInUse(int code, std::string_view name) {
   return true;
 }
 
-}  // namespace
-
-void RunCheck(const std::vector<std::string>& names, const ColumnList& columns,
-              bool all) {
-  int status = 0;
-  // Findings written to a list, or to the file standard input reads, would
-  // be read back as members.
+// Findings written to a list, or to the file standard input reads, would be
+// read back as members.
+void KeepFindingsOffLists(const std::vector<std::string>& names) {
   if (names.empty()) {
     KeepConsoleOffFile("");
   }
@@ -53,34 +49,49 @@ void RunCheck(const std::vector<std::string>& names, const ColumnList& columns,
       KeepConsoleOffFile(name);
     }
   }
+}
+
+int CheckStandardInput(int status, const ColumnList& columns, bool all) {
+  if (ListIsInUse(platform::HoldStandardInputForReading(),
+                  kStandardInputName)) {
+    return kStatusInUse;
+  }
+  CheckSettings settings{kStandardInputName, "", all, &columns};
+  return StatusAfter(status,
+                     CheckList(StandardInput(), settings, StandardOutput()));
+}
+
+int CheckNamedList(const std::string& name, TextInput* list, int status,
+                   const ColumnList& columns, bool all) {
+  if (!CheckInputFile(name)) {
+    return status == kStatusInUse ? status : kStatusNotFound;
+  }
+  platform::FileHandle file = platform::kNoFile;
+  if (ListIsInUse(platform::OpenForReading(name, &file),
+                  platform::NameForConsole(name))) {
+    return kStatusInUse;
+  }
+  OpenTextInput(list, file);
+  std::string shown = platform::NameForConsole(name);
+  CheckSettings settings{shown, shown, all, &columns};
+  status = StatusAfter(status, CheckList(list, settings, StandardOutput()));
+  RecordFailure(platform::CloseFile(file));
+  CheckIo(kPlaceClose);
+  return status;
+}
+
+}  // namespace
+
+void RunCheck(const std::vector<std::string>& names, const ColumnList& columns,
+              bool all) {
+  KeepFindingsOffLists(names);
+  int status = 0;
   if (names.empty()) {
-    if (ListIsInUse(platform::HoldStandardInputForReading(),
-                    kStandardInputName)) {
-      status = kStatusInUse;
-    } else {
-      CheckSettings settings{kStandardInputName, "", all, &columns};
-      status = StatusAfter(
-          status, CheckList(StandardInput(), settings, StandardOutput()));
-    }
+    status = CheckStandardInput(status, columns, all);
   }
   TextInput list;
   for (const std::string& name : names) {
-    if (!CheckInputFile(name)) {
-      status = status == kStatusInUse ? status : kStatusNotFound;
-      continue;
-    }
-    platform::FileHandle file = platform::kNoFile;
-    if (ListIsInUse(platform::OpenForReading(name, &file),
-                    platform::NameForConsole(name))) {
-      status = kStatusInUse;
-      continue;
-    }
-    OpenTextInput(&list, file);
-    std::string shown = platform::NameForConsole(name);
-    CheckSettings settings{shown, shown, all, &columns};
-    status = StatusAfter(status, CheckList(&list, settings, StandardOutput()));
-    RecordFailure(platform::CloseFile(file));
-    CheckIo(kPlaceClose);
+    status = CheckNamedList(name, &list, status, columns, all);
   }
   // The findings are the product: their last write is checked too.
   FlushTextOutput(StandardOutput());

@@ -87,6 +87,7 @@ constexpr std::string_view kHelp[] = {
     "             1 --check: findings",
     "             2 the input file or a LIST was not found",
     "             13 the input file is no member list",
+    "             32 --check: a LIST was in use (being written)",
     "             80 the overwrite question met the end of the input",
     "             87 a bad column list, or a named column no header holds",
     "             206 a file name longer than 63 bytes",
@@ -334,12 +335,20 @@ void RunHelpOption() {
 }
 
 // A column list that cannot be read is refused before any file is opened.
+// A name also matches a header cell that holds it in UTF-8, where the
+// command line spells it otherwise: an export saved as UTF-8 and one saved
+// in the system code page both have the column.
 void TakeColumnList() {
   if (options.columns_given && !ParseColumnList(options.columns, &columns)) {
     ConsoleWriteLine("ERROR -- Bad column list:  ",
                      platform::NameForConsole(options.columns));
     CheckIo(kPlaceBadColumns);
     FlushOutputAndExit(kBadColumnsStatus);
+  }
+  for (std::vector<ColumnRef>& parts : columns.field) {
+    for (ColumnRef& ref : parts) {
+      ref.utf8_name = platform::Utf8Spelling(ref.name);
+    }
   }
 }
 

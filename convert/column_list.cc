@@ -108,3 +108,8 @@ bool IsColumnName(std::string_view cell, std::string_view name) {
   }
   return true;
 }
+
+bool IsNamedColumn(std::string_view cell, const ColumnRef& ref) {
+  return IsColumnName(cell, ref.name) ||
+         (!ref.utf8_name.empty() && IsColumnName(cell, ref.utf8_name));
+}

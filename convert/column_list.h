@@ -22,9 +22,13 @@ constexpr int kExportFields = 5;
 
 // One column of a reference: a name (as typed, without its leading and
 // trailing blanks), or a number from 1. A name's number is 0 until the
-// header gives it.
+// header gives it. A name may have a second spelling, its UTF-8 bytes where
+// the command line spells it otherwise (an accented name on Windows, whose
+// command line is in the ANSI code page): a header cell in either spelling
+// is the column.
 struct ColumnRef {
   std::string name;
+  std::string utf8_name;  // empty: the name has no other spelling
   std::uint64_t number = 0;
 };
 
@@ -48,5 +52,9 @@ bool HasColumns(const ColumnList& list);
 // trailing blanks) is the column `name`: ASCII letters compared without
 // case, every other byte exactly.
 bool IsColumnName(std::string_view cell, std::string_view name);
+
+// True when the header cell `cell` is the column `ref` names, in either of
+// its spellings.
+bool IsNamedColumn(std::string_view cell, const ColumnRef& ref);
 
 #endif  // ROSTRIX_CONVERT_COLUMN_LIST_H_

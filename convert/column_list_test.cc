@@ -87,4 +87,29 @@ TEST(IsColumnName, AsciiLettersWithoutCaseOtherBytesExactly) {
       IsColumnName("PR\xc3\x89NOM", "pr\xc3\xa9nom"));  // É is no ASCII letter
 }
 
+TEST(IsNamedColumn, EitherSpellingOfTheName) {
+  // "Prénom" as the Windows command line holds it (one byte for é), with
+  // its UTF-8 spelling, and as a POSIX command line holds it (no other).
+  ColumnRef ansi{"Pr\xe9nom", "Pr\xc3\xa9nom"};
+  ColumnRef bytes{"Pr\xe9nom", ""};
+  struct Case {
+    const char* cell;
+    bool ansi;
+    bool bytes;
+  } cases[] = {
+      {"Pr\xe9nom", true, true},
+      {"PR\xe9NOM", true, true},
+      {"Pr\xc3\xa9nom", true, false},
+      {"pr\xc3\xa9NOM", true, false},
+      {"Pr\xc3\x89nom", false, false},
+      {"Pr\xc3\xa9no", false, false},
+      {"Prenom", false, false},
+      {"", false, false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(IsNamedColumn(c.cell, ansi), c.ansi) << c.cell;
+    EXPECT_EQ(IsNamedColumn(c.cell, bytes), c.bytes) << c.cell;
+  }
+}
+
 }  // namespace

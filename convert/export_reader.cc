@@ -277,10 +277,10 @@ void ResolveWanted(ExportReader* reader) {
 }
 
 // The number of the first cell of the record just read that is the column
-// `name`; 0 when none is.
-std::uint64_t ColumnNamed(const ExportReader& reader, std::string_view name) {
+// `ref` names; 0 when none is.
+std::uint64_t ColumnNamed(const ExportReader& reader, const ColumnRef& ref) {
   for (std::size_t i = 0; i < reader.spans.size(); ++i) {
-    if (IsColumnName(CellText(reader, reader.spans[i]), name)) {
+    if (IsNamedColumn(CellText(reader, reader.spans[i]), ref)) {
       return i + 1;
     }
   }
@@ -292,7 +292,7 @@ std::uint64_t ColumnNamed(const ExportReader& reader, std::string_view name) {
 const std::string* FirstMissingName(const ExportReader& reader) {
   for (const std::vector<ColumnRef>& parts : reader.columns.field) {
     for (const ColumnRef& ref : parts) {
-      if (!ref.name.empty() && ColumnNamed(reader, ref.name) == 0) {
+      if (!ref.name.empty() && ColumnNamed(reader, ref) == 0) {
         return &ref.name;
       }
     }
@@ -304,7 +304,7 @@ void TakeHeader(ExportReader* reader) {
   for (std::vector<ColumnRef>& parts : reader->columns.field) {
     for (ColumnRef& ref : parts) {
       if (!ref.name.empty()) {
-        ref.number = ColumnNamed(*reader, ref.name);
+        ref.number = ColumnNamed(*reader, ref);
       }
     }
   }

@@ -44,12 +44,10 @@ struct Read {
   std::uint64_t lines = 0;
 };
 
-// Reads `bytes` as an export by the column list `columns`, with reads of
+// Reads `bytes` as an export by the column list `list`, with reads of
 // `read_size` bytes (0: uncut).
-Read ReadExport(const std::string& bytes, const char* columns,
+Read ReadExport(const std::string& bytes, const ColumnList& list,
                 std::size_t read_size = 0) {
-  ColumnList list;
-  EXPECT_TRUE(ParseColumnList(columns, &list)) << columns;
   int fd = OpenInputCutTo(bytes, read_size);
   TextInput in;
   OpenTextInput(&in, fd);
@@ -66,6 +64,14 @@ Read ReadExport(const std::string& bytes, const char* columns,
   CloseCutInput(fd);
   EXPECT_EQ(PendingCode, 0);
   return read;
+}
+
+// The same by the column list as typed.
+Read ReadExport(const std::string& bytes, const char* columns,
+                std::size_t read_size = 0) {
+  ColumnList list;
+  EXPECT_TRUE(ParseColumnList(columns, &list)) << columns;
+  return ReadExport(bytes, list, read_size);
 }
 
 // The records of `bytes` read whole, and the same read one byte at a time.
@@ -201,6 +207,33 @@ TEST(ExportReader, NoSuchColumnNamesTheFirstNonEmptyRecord) {
   EXPECT_FALSE(read.started);
   EXPECT_EQ(read.start.missing_name, "Email");
   EXPECT_EQ(read.start.first_line, 0u);
+}
+
+TEST(ExportReader, HeaderInEitherSpellingOfAName) {
+  // "Prénom" typed on a command line that spells é in one byte: an export
+  // saved as UTF-8 (with its byte-order mark) and one saved in that code
+  // page both have the column once the name has its UTF-8 spelling.
+  ColumnList list;
+  ASSERT_TRUE(ParseColumnList("E-mail,Pr\xe9nom", &list));
+  ColumnList spelt = list;
+  spelt.field[kDescriptionColumn][0].utf8_name = "Pr\xc3\xa9nom";
+  const std::string utf8 =
+      "\xEF\xBB\xBF" "E-MAIL,PR\xc3\xa9NOM\na@x,Zo\xc3\xab\n";
+  const std::string ansi = "E-mail;Pr\xe9nom\na@x;Zo\xeb\n";
+  Read read = ReadExport(utf8, spelt);
+  EXPECT_EQ(read.records, Strings{"2:a@x|Zo\xc3\xab|A--"});
+  read = ReadExport(ansi, spelt);
+  EXPECT_EQ(read.records, Strings{"2:a@x|Zo\xeb|A--"});
+  read = ReadExport(ansi, list);
+  EXPECT_EQ(read.records, Strings{"2:a@x|Zo\xeb|A--"});
+  // Without the second spelling the UTF-8 header lacks the name, which is
+  // reported as typed.
+  read = ReadExport(utf8, list);
+  EXPECT_FALSE(read.started);
+  EXPECT_EQ(read.start.missing_name, "Pr\xe9nom");
+  read = ReadExport("E-mail,Vorname\na@x,Zoe\n", spelt);
+  EXPECT_FALSE(read.started);
+  EXPECT_EQ(read.start.missing_name, "Pr\xe9nom");
 }
 
 TEST(ExportReader, LinesAndTheEndOfTheData) {

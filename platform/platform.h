@@ -109,6 +109,15 @@ std::size_t TypedNameBound(std::size_t limit);
 // file, a pipe or a device, and always on POSIX.
 std::string NameForConsole(std::string_view name);
 
+// The UTF-8 spelling of `text`, a text from the command line in the system
+// code page, when that differs from its bytes: on Windows the command line
+// arrives in the ANSI code page (é is one byte), while a file saved as UTF-8
+// spells the same text otherwise (é in two bytes). Empty when the two
+// spellings are the same bytes (ASCII, or a system code page that is UTF-8)
+// or the text is no text of the code page; always empty on POSIX, where the
+// arguments are bytes and have no other spelling.
+std::string Utf8Spelling(std::string_view text);
+
 // The handles of the standard streams. Always valid; failures show on use.
 FileHandle StandardInputHandle();
 FileHandle StandardOutputHandle();

@@ -7,8 +7,8 @@
 #include <unistd.h>
 
 #include <cstring>
-#include <string>
 #include <limits>
+#include <string>
 #include <vector>
 
 #include "platform/platform.h"
@@ -318,6 +318,8 @@ bool IsSystemHelpOption(const std::string&) { return false; }
 int TypedNameToSystem(std::string*) { return 0; }
 
 std::string NameForConsole(std::string_view name) { return std::string(name); }
+
+std::string Utf8Spelling(std::string_view) { return std::string(); }
 
 FileHandle StandardInputHandle() { return STDIN_FILENO; }
 

@@ -212,6 +212,19 @@ std::string NameForConsole(std::string_view name) {
   return Recode(name, ::GetACP(), console, &exact);
 }
 
+std::string Utf8Spelling(std::string_view text) {
+  UINT ansi = ::GetACP();
+  if (ansi == CP_UTF8) {
+    return std::string();
+  }
+  bool exact;
+  std::string utf8 = Recode(text, ansi, CP_UTF8, &exact);
+  if (!exact || utf8 == text) {
+    return std::string();
+  }
+  return utf8;
+}
+
 FileHandle StandardInputHandle() { return FromHandle(standard_input); }
 
 FileHandle StandardOutputHandle() { return FromHandle(standard_output); }

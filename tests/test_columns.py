@@ -7,7 +7,7 @@ import re
 import unittest
 
 from harness import (ASK_IN, ASK_OUT, QUESTION, RUNNER, SOURCE, USAGE,
-                     RostrixTest, counted, header, member)
+                     WINDOWS, RostrixTest, counted, header, member)
 
 HEAD = header(b"out.zkt")
 BAD = b"ERROR -- Bad column list:  "
@@ -349,6 +349,51 @@ class Exports(RostrixTest):
         self.assertEqual(result.out, b"\r\n" + counted(out.count(b"\r\n") - 1))
         self.assertGreater(out.count(b"\r\n"), 3)
         self.assertNotIn(b"Email Address", out)
+
+
+class AccentedNames(RostrixTest):
+    """A column name outside ASCII. Windows hands the program its command
+    line in the ANSI code page (1252 here: é is one byte), while an export
+    saved as UTF-8 spells the name in UTF-8 (é in two bytes) and one saved
+    in the ANSI code page as the command line does: on Windows both have
+    the column. On Linux the name is its bytes, UTF-8 as typed here, and
+    only the UTF-8 export has it."""
+
+    COLUMNS = "--columns=E-mail,Prénom"
+    # The name as the program holds it, and so prints it.
+    TYPED = "Prénom".encode("cp1252" if WINDOWS else "utf-8")
+
+    def test_exports_saved_as_utf8_and_in_the_ansi_code_page(self):
+        cases = [
+            # export, member lines, or None where the name is not found
+            (b"\xef\xbb\xbf\"E-mail\",\"Pr\xc3\xa9nom\",\"Nom\"\r\n"
+             b"\"zoe@example.org\",\"Zo\xc3\xab\",\"L\xc3\xa9ger\"\r\n",
+             member(b"A", b"zoe@example.org", b"Zo\xc3\xab")),
+            (b"E-mail;Pr\xe9nom;Nom\r\nzoe@example.org;Zo\xeb;L\xe9ger\r\n",
+             member(b"A", b"zoe@example.org", b"Zo\xeb") if WINDOWS
+             else None),
+            (b"E-mail,Pr\xc3\xa9nomme\r\nzoe@example.org,Zo\xc3\xab\r\n",
+             None),
+        ]
+        for data, lines in cases:
+            with self.subTest(data=data):
+                self.write("in.csv", data)
+                self.write("out.zkt", b"old\r\n")
+                result = self.run_rostrix("-O", self.COLUMNS, "in.csv",
+                                          "out.zkt")
+                checked = self.run_rostrix("--check", self.COLUMNS, "in.csv")
+                if lines is None:
+                    self.assertEqual(result.status, 87)
+                    self.assertTrue(result.out.startswith(
+                        NO_SUCH + self.TYPED + b"\r\nColumns of line 1:  "),
+                        result.out)
+                    self.assertEqual(self.read("out.zkt"), b"old\r\n")
+                    self.assertIn(b": no-such-column: ", checked.out)
+                else:
+                    self.assertEqual((result.out, result.status),
+                                     (b"\r\n" + counted(1), 0))
+                    self.assertEqual(self.read("out.zkt"), HEAD + lines)
+                    self.assertEqual(checked.status, 0, checked.out)
 
 
 class Check(RostrixTest):

@@ -17,9 +17,11 @@ ALICE = member(b"A", b"alice")
 class ShippedExample(RostrixTest):
 
     def test_example_converts_to_the_shipped_file(self):
+        # A copy, named in the test's folder: the path of the source tree
+        # may be longer than a name may be.
         example = os.path.join(SOURCE, "examples")
-        result = self.run_rostrix(os.path.join(example, "members.csv"),
-                                  "members.zkt")
+        shutil.copy(os.path.join(example, "members.csv"), self.dir)
+        result = self.run_rostrix("members.csv", "members.zkt")
         with open(os.path.join(example, "members.zkt"), "rb") as f:
             expected = f.read()
         self.assertEqual(result.out, b"\r\n" + counted(20))

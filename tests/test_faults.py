@@ -393,6 +393,16 @@ class ConsoleWrites(FaultTest):
                     else:
                         self.assertOutput(FULL)
 
+    def test_last_write_of_the_check_is_reported(self):
+        # In the check, what standard output gets is the product: its
+        # findings and summaries, all in the last write here, must arrive.
+        for name in ["in.csv", "bad.csv"]:
+            with self.subTest(name=name):
+                self.write("bad.csv", b"bob@example.org,Bob,z\n")
+                result = self.run_faulty("op=write,fd=1,call=1,errno=ENOSPC",
+                                         "--check", name)
+                self.assertReport(result, 112)
+
     def test_last_flush_of_standard_output_is_not_reported(self):
         # Standard output on a pipe holds everything in its buffer until
         # the process ends; a failure of that last write changes nothing.

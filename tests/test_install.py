@@ -96,7 +96,10 @@ def elf_sections(binary):
 def convert_example(binary, test):
     """Runs `binary` on the example in a scratch folder, as `members.zkt`."""
     with tempfile.TemporaryDirectory() as work:
-        result = run([binary, EXAMPLE_CSV, "members.zkt"], cwd=work,
+        # A copy: the path of the source tree may be longer than a name
+        # may be.
+        shutil.copy(EXAMPLE_CSV, work)
+        result = run([binary, "members.csv", "members.zkt"], cwd=work,
                      stdin=subprocess.DEVNULL)
         with open(os.path.join(work, "members.zkt"), "rb") as f:
             written = f.read()

@@ -173,8 +173,7 @@ TEST(SkipByteOrderMark, WhereTheListBeginsAfterTheDialogue) {
   EXPECT_EQ(ReadTextChar(&in), 'y');
   SkipTextLine(&in);
   SkipByteOrderMark(&in);
-  EXPECT_EQ(ReadAllLines(&in), (Lines{{"a"},
-                                      {"b\xef\xbb\xbf"}}));
+  EXPECT_EQ(ReadAllLines(&in), (Lines{{"a"}, {"b\xef\xbb\xbf"}}));
   CloseCutInput(fd);
 }
 
