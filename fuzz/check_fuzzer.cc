@@ -54,15 +54,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   FUZZ_CHECK(PendingCode == 0);
 
   std::string_view start = text;
+  std::string_view after_mark = start;
+  if (start.substr(0, 3) == "\xEF\xBB\xBF") {
+    after_mark.remove_prefix(3);
+  }
   if (start.substr(0, 2) == "\xFF\xFE" || start.substr(0, 2) == "\xFE\xFF" ||
-      start.substr(0, kListHeaderStart.size()) == kListHeaderStart) {
-    // A UTF-16 list or a list membership file is not examined further.
+      after_mark.substr(0, kListHeaderStart.size()) == kListHeaderStart) {
+    // A UTF-16 list or a list membership file (after a UTF-8 mark too) is
+    // not examined further.
     FUZZ_CHECK(tally.lines == 0 && tally.findings == 1);
     return 0;
   }
-  if (start.substr(0, 3) == "\xEF\xBB\xBF") {
-    start.remove_prefix(3);
-  }
+  start = after_mark;
   FUZZ_CHECK(tally.lines == ReferenceLines(start).size());
   FUZZ_CHECK(tally.members == static_cast<std::uint64_t>(RecordCount));
   return 0;
