@@ -172,7 +172,9 @@ void AskForName(std::string_view prompt, std::uint32_t prompt_place,
   if (name->size() > kMaxNameLength) {
     RefuseLongName(*name);
   }
-  KeepConsoleOffFile(*name);
+  if (IsUsableName(*name)) {  // one with a NUL byte names no file
+    KeepConsoleOffFile(*name);
+  }
 }
 
 void ShowUsage() {

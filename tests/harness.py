@@ -132,7 +132,7 @@ def run_bounded(command, input=None, timeout=20, **kw):
         process.communicate()
         raise
     finally:
-        kill_bounded(process)  # what the run left behind in its group
+        kill_bounded(process)  # a failure in the test itself
     return subprocess.CompletedProcess(command, process.returncode, out, err)
 
 
