@@ -340,9 +340,11 @@ class Exports(RostrixTest):
         self.assertEqual(self.read("out.zkt"), HEAD + member(b"A", b"ann@x"))
 
     def test_shipped_example(self):
-        example = os.path.join(SOURCE, "examples", "audience.csv")
+        # A copy here: the clone's own path may be longer than a name may be.
+        with open(os.path.join(SOURCE, "examples", "audience.csv"), "rb") as f:
+            self.write("audience.csv", f.read())
         result = self.run_rostrix(
-            "--columns=Email Address,First Name+Last Name", example,
+            "--columns=Email Address,First Name+Last Name", "audience.csv",
             "out.zkt")
         self.assertEqual(result.status, 0)
         out = self.read("out.zkt")
