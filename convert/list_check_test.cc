@@ -253,6 +253,16 @@ TEST(CheckList, FindingsOfAKindAreLimited) {
   EXPECT_NE(three.find("L:3: address:"), std::string::npos) << three;
   EXPECT_EQ(three.find("L:4: address:"), std::string::npos) << three;
   EXPECT_NE(three.find("L: address: 3 more not shown"), std::string::npos);
+
+  // Every cause is printed, more than three of them too: none is "not shown".
+  std::string causes =
+      "Members export\nEmail;Name\nm1@x.org;\"B; a\"\nm2@x.org;N\n"
+      "m3@x.org;N\n# trailer\n";
+  std::string five = Check(causes);
+  EXPECT_NE(five.find("L:6: cause:"), std::string::npos) << five;
+  EXPECT_NE(five.find("(6 address, 5 cause, 1 quote)"), std::string::npos)
+      << five;
+  EXPECT_EQ(five.find("L: cause:"), std::string::npos) << five;
 }
 
 TEST(CheckList, ValuesAreShownQuotedAndCut) {
