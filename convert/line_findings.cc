@@ -31,9 +31,11 @@ unsigned ClassesOf(std::string_view text) {
 
 // The words a mode field may hold for the mode its first letter gives: the
 // field is then no surname or other value that strayed into the column.
-// Compared without case (a to z). X has no word of its own.
-constexpr std::string_view kModeWords[] = {"digest", "nomail", "no mail",
-                                           "no-mail", "vacation"};
+// Compared without case (a to z). X has no word of its own. A groups
+// service writes "No email" where a member gets no mail.
+constexpr std::string_view kModeWords[] = {
+    "digest",  "nomail",   "no mail",  "no-mail",
+    "noemail", "no email", "no-email", "vacation"};
 
 bool IsModeWord(std::string_view field) {
   for (std::string_view word : kModeWords) {

@@ -390,10 +390,11 @@ void CheckMemberList(TextInput* in, Report* report, ListCauses* causes) {
   tally->findings += causes->causes.size();
 }
 
+// The causes are printed whole, so they have no line of their own here.
 void WriteMoreLines(Report* report, std::uint64_t limit) {
   for (int kind = 0; kind < kFindingKinds; ++kind) {
     std::uint64_t count = report->tally->of_kind[kind];
-    if (count > limit) {
+    if (count > limit && kind != static_cast<int>(FindingKind::kCause)) {
       std::string text(report->settings->name);
       text += ": ";
       text += FindingKindName(static_cast<FindingKind>(kind));

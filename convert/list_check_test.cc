@@ -125,7 +125,8 @@ TEST(CheckList, FindingsByKind) {
       {"m1,c,z\nm2,c,,\nm3,c,D\nm4,c, d\nm5,c,\xe4\n",
        {"1: mode", "4: mode", "5: mode"}},
       {"m1,c,Dubois\nm2,c,Digest\nm3,c,NOMAIL\nm4,c,no mail\nm5,c,Xu\n"
-       "m6,c,Novak\nm7,c,Anna\nm8,c,Berg\nm9,c,digests\nm10,c,Vacation\n",
+       "m6,c,Novak\nm7,c,Anna\nm8,c,Berg\nm9,c,digests\nm10,c,Vacation\n"
+       "m11,c,No email\nm12,c,NOEMAIL\nm13,c,no-email\n",
        {"1: mode-word", "5: mode-word", "6: mode-word", "8: mode",
         "9: mode-word"}},
       {"m1,c,d,1,true\nm2,c,d,,n\nm3,c,d,Yes,No\nm4,c,d, Y\n",
@@ -253,6 +254,16 @@ TEST(CheckList, FindingsOfAKindAreLimited) {
   EXPECT_NE(three.find("L:3: address:"), std::string::npos) << three;
   EXPECT_EQ(three.find("L:4: address:"), std::string::npos) << three;
   EXPECT_NE(three.find("L: address: 3 more not shown"), std::string::npos);
+
+  // Every cause is printed, more than three of them too: none is "not shown".
+  std::string causes =
+      "Members export\nEmail;Name\nm1@x.org;\"B; a\"\nm2@x.org;N\n"
+      "m3@x.org;N\n# trailer\n";
+  std::string five = Check(causes);
+  EXPECT_NE(five.find("L:6: cause:"), std::string::npos) << five;
+  EXPECT_NE(five.find("(6 address, 5 cause, 1 quote)"), std::string::npos)
+      << five;
+  EXPECT_EQ(five.find("L: cause:"), std::string::npos) << five;
 }
 
 TEST(CheckList, ValuesAreShownQuotedAndCut) {

@@ -1,11 +1,13 @@
 """The command line and the console dialogue that obtains the two names."""
 
 import os
+import re
 import subprocess
 import unittest
 
-from harness import (ASK_IN, ASK_OUT, USAGE, WINDOWS, RostrixTest, counted,
-                     header, kill_bounded, member, program, start_bounded)
+from harness import (ASK_IN, ASK_OUT, SOURCE, USAGE, WINDOWS, RostrixTest,
+                     counted, header, kill_bounded, member, program,
+                     start_bounded)
 
 LINE = b"alice@example.org,Alice\n"
 CONVERTED = header(b"out.zkt") + member(b"A", b"alice@example.org", b"Alice")
@@ -116,6 +118,25 @@ class NameSources(RostrixTest):
             self.assertEqual(result.out,
                              ASK_OUT + b"ERROR -- File not found:  /?\r\n")
             self.assertEqual(result.status, 2)
+
+    def test_every_status_of_the_help_stands_in_the_docs(self):
+        # The README, the manual page and the Windows README.txt each have a
+        # table of exit statuses; a status the help lists is in all three.
+        result = self.run_rostrix("--help")
+        table = result.out[result.out.index(b"Exit status:"):]
+        statuses = re.findall(rb"^(?:Exit status:)? +(\d+) ", table, re.M)
+        self.assertIn(b"87", statuses)
+        docs = {
+            "README.md": rb"^\| %s \|",
+            os.path.join("doc", "rostrix.1"): rb"^\.B %s$",
+            os.path.join("doc", "README-windows.txt"): rb"^ *%s  \S",
+        }
+        for name, row in docs.items():
+            with open(os.path.join(SOURCE, name), "rb") as f:
+                text = f.read().replace(b"\r\n", b"\n")
+            for status in statuses:
+                with self.subTest(doc=name, status=status):
+                    self.assertRegex(text, re.compile(row % status, re.M))
 
 
 class LongNames(RostrixTest):

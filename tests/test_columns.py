@@ -433,6 +433,36 @@ class Check(RostrixTest):
             b"1 duplicate)\r\n")
         self.assertEqual(result.status, 1)
 
+    def test_the_docs_name_every_kind_an_export_check_prints(self):
+        """The README and the manual page list the kinds the check of an
+        export can print; each kind it prints stands in both lists."""
+        self.write("in.csv",
+                   b"Email,Name,Mode,D\n"
+                   b"Ann Berg <ann@x.org>,Ann,Dubois,true\n"
+                   b"bo@x.org,\"Bo\x07\",z,y\n"
+                   b"BO@x.org,\"two\nlines\",,\n"
+                   b",no member\n"
+                   b"cy@x.org,\"" + b"c" * 300 + b"\",\"never closed\n")
+        result = self.run_rostrix("--check=all",
+                                  "--columns=Email,Name,Mode,D", "in.csv")
+        printed = set(re.findall(rb"^in\.csv:\d+: ([a-z-]+): ",
+                                 result.out, re.M))
+        self.assertTrue({b"address", b"mode-word", b"mode", b"flag",
+                         b"control", b"duplicate", b"blanks", b"skipped",
+                         b"cut", b"open-quote"} <= printed, printed)
+        with open(os.path.join(SOURCE, "README.md"), "rb") as f:
+            readme = f.read()
+        readme = readme[readme.index(b"**Checking an export first.**"):]
+        readme = readme[:readme.index(b"A named column")]
+        with open(os.path.join(SOURCE, "doc", "rostrix.1"), "rb") as f:
+            page = f.read().replace(b"\\-", b"-")
+        page = page[page.index(b"reads each export the same way"):]
+        page = page[:page.index(b"A named column")]
+        for kind in printed:
+            with self.subTest(kind=kind):
+                self.assertRegex(readme, rb"`" + kind + rb"`")
+                self.assertRegex(page, rb"\.BR? " + kind + rb"\b")
+
     def test_no_such_column_is_a_finding(self):
         self.write("in.csv", AUDIENCE)
         result = self.run_rostrix("--check", "--columns=Email", "in.csv")

@@ -621,5 +621,28 @@ class TwoRuns(RostrixTest):
         self.assertEqual(converted.count(b"\r\n"), 3001)
 
 
+    def test_the_check_holds_the_list_it_reads_from_standard_input(self):
+        # Every finding is kept until the list ends, then written to a pipe
+        # that the test does not read yet: the check waits there, its list
+        # (standard input, a file) still open.
+        lines = b"".join(b"m%05d@example.org,M,z\n" % i for i in range(3000))
+        self.write("list.csv", lines)
+        self.write("small.csv", DATA)
+        with open(self.path("list.csv"), "rb") as given:
+            first = start_bounded(program() + ["--check=all"], stdin=given,
+                                  stdout=subprocess.PIPE, cwd=self.dir)
+        self.addCleanup(kill_bounded, first)
+        ready = select.select([first.stdout], [], [], 30)[0]
+        self.assertTrue(ready, "the check wrote nothing")
+        second = self.run_rostrix("-O", "small.csv", "list.csv")
+        out, _ = first.communicate(timeout=60)
+        self.assertEqual(second.out[:2], b"\r\n")
+        self.assertRegex(second.out[2:], report(32))
+        self.assertEqual(second.status, 32)
+        self.assertEqual(self.read("list.csv"), lines)
+        self.assertEqual(first.returncode, 1)
+        self.assertEqual(out.count(b": mode: "), 3000)
+
+
 if __name__ == "__main__":
     unittest.main()
