@@ -90,6 +90,7 @@ constexpr std::string_view kHelp[] = {
     "             32 --check: a LIST was in use (being written)",
     "             80 the overwrite question met the end of the input",
     "             87 a bad column list, or a named column no header holds",
+    "             123 Windows: a file name the ANSI code page cannot hold",
     "             206 a file name longer than 63 bytes",
     "             other: the number of the run-time error report",
 };
