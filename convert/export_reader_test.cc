@@ -59,7 +59,7 @@ Read ReadExport(const std::string& bytes, const ColumnList& list,
   while (read.started && ReadExportRecord(&reader, &record)) {
     read.records.push_back(Shown(record));
   }
-  read.separator = reader.separator;
+  read.separator = reader.cut.separator;
   read.lines = reader.lines;
   CloseCutInput(fd);
   EXPECT_EQ(PendingCode, 0);
