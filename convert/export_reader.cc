@@ -77,7 +77,8 @@ void Take(RecordRead* read, bool keep, const char* from, const char* to) {
 // False when the lines end first, which ends the cell.
 bool ContinueQuotedCell(RecordRead* read, bool keep) {
   std::string_view line;
-  if (read->more.next == nullptr || !read->more.next(read->more.source, &line)) {
+  if (read->more.next == nullptr ||
+      !read->more.next(read->more.source, &line)) {
     read->notes->quote_open = true;
     return false;
   }
@@ -428,8 +429,9 @@ bool StartExport(ExportReader* reader, ExportStart* start) {
     }
     start->skipped_lines.push_back(facts.line);
     start->skipped_cells.emplace_back(
-        reader->cut.spans.empty() ? std::string_view()
-                              : CellText(*reader, reader->cut.spans.front()));
+        reader->cut.spans.empty()
+            ? std::string_view()
+            : CellText(*reader, reader->cut.spans.front()));
   }
   if (non_empty == 0) {
     reader->cut.spans.clear();  // no cells: the first name is missing

@@ -349,6 +349,14 @@ def id_first_export():
                    for i, (f, l) in enumerate(PEOPLE)).encode()
 
 
+def wrapped_header():
+    """A header whose quoted cells hold line ends and blanks inside the
+    quotes, as a spreadsheet writes a wrapped column title."""
+    return ('"E-mail\r\naddress"," Full name "\r\n' +
+            "".join("%s,%s %s\r\n" % (address(f, l), f, l)
+                    for f, l in PEOPLE)).encode()
+
+
 def shipped(name):
     with open(os.path.join(EXAMPLES, name), "rb") as f:
         return f.read()
@@ -430,6 +438,12 @@ class Causes(RostrixTest):
             b'commented.csv:1: cause: 2 lines begin with # (first "# exported '
             b'2026-01-01 by the office"): the conversion makes each a member: '
             b'delete them']),
+        ("wrapped.csv", wrapped_header(), [
+            b'wrapped.csv:1: cause: line 1 names columns ("\\"E-mail\\x0A'
+            b'address\\",\\" Full name \\""): it is a header, not a member, '
+            b'and the addresses stand in column 1 ("E-mail address"): convert '
+            b'it with: rostrix --columns="E-mail address,Full name" '
+            b'wrapped.csv wrapped.zkt']),
         ("ids.csv", id_first_export(), [
             b'ids.csv:1: cause: the addresses stand in column 2, not the first '
             b'("1001,anna.berg@example.org,Anna Berg"): the conversion makes '
