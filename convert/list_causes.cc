@@ -7,6 +7,7 @@
 #include "convert/export_reader.h"
 #include "convert/line_findings.h"
 #include "convert/mail_address.h"
+#include "platform/platform.h"
 
 namespace {
 
@@ -139,22 +140,38 @@ std::string ShellWord(std::string_view name) {
   return "\"" + std::string(name) + "\"";
 }
 
-// The output file beside `list`: its name with the extension .zkt.
-std::string OutputName(std::string_view list) {
-  std::size_t base = list.find_last_of("/\\");
+// `name` with the extension .zkt in place of its own.
+std::string WithListExtension(std::string_view name) {
+  std::size_t base = name.find_last_of("/\\");
   base = base == std::string_view::npos ? 0 : base + 1;
-  std::size_t dot = list.rfind('.');
-  std::string out(list.substr(
-      0, dot != std::string_view::npos && dot > base ? dot : list.size()));
+  std::size_t dot = name.rfind('.');
+  std::string out(name.substr(
+      0, dot != std::string_view::npos && dot > base ? dot : name.size()));
   out += ".zkt";
-  return out == list ? out + ".zkt" : out;
+  return out == name ? out + ".zkt" : out;
 }
 
+// The output of the command: the list's name with the extension .zkt, so
+// beside the list; when that is too long a file name, the list's own file
+// name so in the current folder; when even that is, OUTPUT for the user to
+// name.
+std::string OutputName(std::string_view list) {
+  std::string out = WithListExtension(list);
+  if (out.size() > platform::kMaxNameLength) {
+    std::size_t base = list.find_last_of("/\\");
+    out = WithListExtension(
+        list.substr(base == std::string_view::npos ? 0 : base + 1));
+  }
+  return out.size() <= platform::kMaxNameLength ? out : "OUTPUT";
+}
+
+// The command that converts the list. A list given on standard input, or
+// by a name too long for the conversion to take, is FILE.
 std::string Command(std::string_view columns, std::string_view list) {
   std::string text = "rostrix --columns=";
   text += columns;
   text += ' ';
-  if (list.empty()) {
+  if (list.empty() || list.size() > platform::kMaxNameLength) {
     text += "FILE OUTPUT";
   } else {
     text += ShellWord(list);
