@@ -110,8 +110,9 @@ ExportReader export_reader;
 
 // A longer name would name a file the user never meant: it is refused.
 [[noreturn]] void RefuseLongName(std::string_view name) {
-  ConsoleWriteLine("ERROR -- File name too long:  ",
-                   platform::NameForConsole(name.substr(0, kMaxNameLength)));
+  ConsoleWriteLine(
+      "ERROR -- File name too long:  ",
+      platform::NameForConsole(name.substr(0, platform::kMaxNameLength)));
   CheckIo(kPlaceNameTooLong);
   FlushOutputAndExit(platform::kErrorFilenameTooLong);
 }
@@ -145,7 +146,7 @@ void TakeArgument(std::size_t index, std::string* name) {
   if (!IsExactArgument(index)) {
     RefuseInexactName(argument);
   }
-  if (argument.size() > kMaxNameLength) {
+  if (argument.size() > platform::kMaxNameLength) {
     RefuseLongName(argument);
   }
   *name = argument;
@@ -161,8 +162,9 @@ void AskForName(std::string_view prompt, std::uint32_t prompt_place,
   ConsoleWrite(prompt);
   CheckIo(prompt_place);
   bool too_long = false;
-  ReadConsoleName(StandardInput(), platform::TypedNameBound(kMaxNameLength),
-                  name, &too_long);
+  ReadConsoleName(StandardInput(),
+                  platform::TypedNameBound(platform::kMaxNameLength), name,
+                  &too_long);
   CheckIo(name_place);
   if (too_long) {
     RefuseLongName(*name);
@@ -170,7 +172,7 @@ void AskForName(std::string_view prompt, std::uint32_t prompt_place,
   if (platform::TypedNameToSystem(name) != 0) {
     RefuseInexactName(*name);
   }
-  if (name->size() > kMaxNameLength) {
+  if (name->size() > platform::kMaxNameLength) {
     RefuseLongName(*name);
   }
   if (IsUsableName(*name)) {  // one with a NUL byte names no file

@@ -9,9 +9,6 @@
 #include "textio/text_input.h"
 #include "textio/text_output.h"
 
-// The longest file name accepted, in bytes.
-constexpr std::size_t kMaxNameLength = 63;
-
 extern std::string InputFileName;   // empty: standard input
 extern std::string OutputFileName;  // empty: standard output
 extern bool OverwriteCheck;         // false when -o, -O or /O is given

@@ -43,72 +43,100 @@ bool NextLine(ExportReader* reader, std::string_view* line) {
   *line = ReadInputLine(reader->in);
   CheckIo(kPlaceReadLine);
   ++reader->lines;
-  if (reader->separator == '\0') {
-    reader->separator = SeparatorOf(*line);
+  if (reader->cut.separator == '\0') {
+    reader->cut.separator = SeparatorOf(*line);
   }
   return true;
 }
 
-// One record being read: the rest of the current line, and what has been
+// One record being cut: the rest of the current line, and what has been
 // met so far.
 struct RecordRead {
-  ExportReader* reader;
-  ExportFacts* facts;
+  CellCut* cut;
+  MoreLines more;
+  CutNotes* notes;
   const char* p;  // the rest of the line: [p, end)
   const char* end;
-  bool any = false;  // some cell holds more than blanks
 };
 
-// The text [from, to) of the cell being read: kept behind the reader's
-// cells, or only looked at for more than blanks.
+char SeparatorIn(const CellCut& cut) {
+  return cut.separator != '\0' ? cut.separator : ',';
+}
+
+// The text [from, to) of the cell being read: kept behind the cut's cells,
+// or only looked at for more than blanks.
 void Take(RecordRead* read, bool keep, const char* from, const char* to) {
   if (keep) {
-    read->reader->cells.append(from, static_cast<std::size_t>(to - from));
-  } else if (!read->any) {
-    read->any = HasText(from, to);
+    read->cut->cells.append(from, static_cast<std::size_t>(to - from));
+  } else if (!read->notes->any) {
+    read->notes->any = HasText(from, to);
   }
 }
 
 // A quoted cell goes on past the line end: the next line is its rest.
-// False when the data ends first, which ends the cell.
+// False when the lines end first, which ends the cell.
 bool ContinueQuotedCell(RecordRead* read, bool keep) {
   std::string_view line;
-  if (!NextLine(read->reader, &line)) {
-    read->facts->quote_open = true;
+  if (read->more.next == nullptr ||
+      !read->more.next(read->more.source, &line)) {
+    read->notes->quote_open = true;
     return false;
   }
-  read->facts->dropped_cr |= read->reader->in->dropped_cr;
-  read->facts->ends_data = read->reader->in->ended_at_end_of_data;
   if (keep) {
-    read->reader->cells += '\n';
+    read->cut->cells += '\n';
   }
   read->p = line.data();
   read->end = line.data() + line.size();
   return true;
 }
 
+// The first quoted cell that holds the separator: [from, to) of its line.
+void NoteQuotedSeparator(RecordRead* read, const char* from, const char* to) {
+  if (read->notes->quoted_separator.empty()) {
+    read->notes->quoted_separator =
+        std::string_view(from, static_cast<std::size_t>(to - from));
+  }
+}
+
 // The quoted part of a cell, from after its opening quote to after its
-// closing one (or the end of the data); "" stands for one quote.
+// closing one (or the end of the lines); "" stands for one quote.
 void ReadQuoted(RecordRead* read, bool keep) {
+  // The opening quote, while the cell is on the line it began on.
+  const char* open = read->p - 1;
+  bool holds_separator = false;
   for (;;) {
     const char* p = read->p;
     const auto* quote = static_cast<const char*>(
         std::memchr(p, kQuote, static_cast<std::size_t>(read->end - p)));
+    const char* stop = quote != nullptr ? quote : read->end;
+    if (read->cut->note_quoted_separator && open != nullptr &&
+        !holds_separator) {
+      holds_separator =
+          std::memchr(p, SeparatorIn(*read->cut),
+                      static_cast<std::size_t>(stop - p)) != nullptr;
+    }
+    Take(read, keep, p, stop);
     if (quote == nullptr) {
-      Take(read, keep, p, read->end);
+      if (holds_separator) {
+        NoteQuotedSeparator(read, open, read->end);
+      }
       if (!ContinueQuotedCell(read, keep)) {
         read->p = read->end;
         return;
       }
+      open = nullptr;
+      holds_separator = false;
       continue;
     }
-    Take(read, keep, p, quote);
     if (quote + 1 < read->end && quote[1] == kQuote) {
       Take(read, keep, quote, quote + 1);
       read->p = quote + 2;
       continue;
     }
     read->p = quote + 1;
+    if (holds_separator) {
+      NoteQuotedSeparator(read, open, read->p);
+    }
     return;
   }
 }
@@ -118,7 +146,7 @@ void ReadQuoted(RecordRead* read, bool keep) {
 // quoted; what follows the closing quote, up to the separator, is kept as
 // it stands, and so is a quote in any other place.
 bool ReadCell(RecordRead* read, bool keep) {
-  char separator = read->reader->separator;
+  char separator = read->cut->separator;
   const char* p = read->p;
   while (p < read->end && *p != separator && IsBlank(*p)) {
     ++p;
@@ -129,7 +157,7 @@ bool ReadCell(RecordRead* read, bool keep) {
     ReadQuoted(read, keep);
   }
   // A line seen inside the quotes may have shown the separator.
-  separator = read->reader->separator != '\0' ? read->reader->separator : ',';
+  separator = SeparatorIn(*read->cut);
   p = read->p;
   const char* stop = p;
   // After a closing quote the separator usually comes at once.
@@ -169,9 +197,26 @@ CellSpan EndCell(std::string* cells, std::size_t at) {
   return span;
 }
 
+// A record's next line from the data, and what that line brings to the
+// record's facts.
+struct RecordLines {
+  ExportReader* reader;
+  ExportFacts* facts;
+};
+
+bool NextRecordLine(void* source, std::string_view* line) {
+  auto* lines = static_cast<RecordLines*>(source);
+  if (!NextLine(lines->reader, line)) {
+    return false;
+  }
+  lines->facts->dropped_cr |= lines->reader->in->dropped_cr;
+  lines->facts->ends_data = lines->reader->in->ended_at_end_of_data;
+  return true;
+}
+
 // Reads the cells of the next record: every cell when `keep_all`, else the
-// wanted ones, each at its place in reader->spans. False at the end of the
-// data.
+// wanted ones, each at its place in reader->cut.spans. False at the end of
+// the data.
 bool ReadCells(ExportReader* reader, bool keep_all, ExportFacts* facts) {
   std::string_view line;
   if (!NextLine(reader, &line)) {
@@ -180,36 +225,17 @@ bool ReadCells(ExportReader* reader, bool keep_all, ExportFacts* facts) {
   facts->line = reader->lines;
   facts->dropped_cr = reader->in->dropped_cr;
   facts->ends_data = reader->in->ended_at_end_of_data;
-  reader->cells.clear();
-  if (keep_all) {
-    reader->spans.clear();
-  } else {
-    reader->spans.assign(reader->wanted.size(), CellSpan());
-  }
-  RecordRead read{reader, facts, line.data(), line.data() + line.size()};
-  std::size_t next_wanted = 0;
-  bool more = true;
-  for (std::uint64_t column = 1; more; ++column) {
-    bool keep = keep_all || (next_wanted < reader->wanted.size() &&
-                             reader->wanted[next_wanted] == column);
-    std::size_t at = reader->cells.size();
-    more = ReadCell(&read, keep);
-    if (keep) {
-      CellSpan span = EndCell(&reader->cells, at);
-      read.any = read.any || span.size != 0;
-      if (keep_all) {
-        reader->spans.push_back(span);
-      } else {
-        reader->spans[next_wanted++] = span;
-      }
-    }
-  }
-  facts->empty = !read.any;
+  RecordLines lines{reader, facts};
+  CutNotes notes;
+  CutRecord(&reader->cut, line, MoreLines{NextRecordLine, &lines},
+            keep_all ? nullptr : &reader->wanted, &notes);
+  facts->empty = !notes.any;
+  facts->quote_open = notes.quote_open;
   return true;
 }
 
 std::string_view CellText(const ExportReader& reader, const CellSpan& span) {
-  return std::string_view(reader.cells.data() + span.at, span.size);
+  return std::string_view(reader.cut.cells.data() + span.at, span.size);
 }
 
 // Joins the cells of each field: the non-empty ones, one blank between
@@ -219,7 +245,7 @@ void JoinFields(ExportReader* reader, std::string_view (&joined)[kExportFields],
   std::size_t total = 0;
   for (const std::vector<std::size_t>& parts : reader->part_cell) {
     for (std::size_t cell : parts) {
-      total += reader->spans[cell].size + 1;
+      total += reader->cut.spans[cell].size + 1;
     }
   }
   if (reader->fields.size() < total) {
@@ -230,21 +256,21 @@ void JoinFields(ExportReader* reader, std::string_view (&joined)[kExportFields],
     const std::vector<std::size_t>& parts = reader->part_cell[field];
     blanks[field] = 0;
     if (parts.size() == 1) {
-      const CellSpan& span = reader->spans[parts[0]];
+      const CellSpan& span = reader->cut.spans[parts[0]];
       joined[field] = CellText(*reader, span);
       blanks[field] = span.made_blank;
       continue;
     }
     char* start = out;
     for (std::size_t cell : parts) {
-      const CellSpan& span = reader->spans[cell];
+      const CellSpan& span = reader->cut.spans[cell];
       if (span.size == 0) {
         continue;
       }
       if (out != start) {
         *out++ = ' ';
       }
-      std::memcpy(out, reader->cells.data() + span.at, span.size);
+      std::memcpy(out, reader->cut.cells.data() + span.at, span.size);
       out += span.size;
       blanks[field] |= span.made_blank;
     }
@@ -279,8 +305,8 @@ void ResolveWanted(ExportReader* reader) {
 // The number of the first cell of the record just read that is the column
 // `ref` names; 0 when none is.
 std::uint64_t ColumnNamed(const ExportReader& reader, const ColumnRef& ref) {
-  for (std::size_t i = 0; i < reader.spans.size(); ++i) {
-    if (IsNamedColumn(CellText(reader, reader.spans[i]), ref)) {
+  for (std::size_t i = 0; i < reader.cut.spans.size(); ++i) {
+    if (IsNamedColumn(CellText(reader, reader.cut.spans[i]), ref)) {
       return i + 1;
     }
   }
@@ -312,6 +338,35 @@ void TakeHeader(ExportReader* reader) {
 
 }  // namespace
 
+void CutRecord(CellCut* cut, std::string_view line, MoreLines more,
+               const std::vector<std::uint64_t>* wanted, CutNotes* notes) {
+  *notes = CutNotes();
+  cut->cells.clear();
+  if (wanted == nullptr) {
+    cut->spans.clear();
+  } else {
+    cut->spans.assign(wanted->size(), CellSpan());
+  }
+  RecordRead read{cut, more, notes, line.data(), line.data() + line.size()};
+  std::size_t next_wanted = 0;
+  bool more_cells = true;
+  for (std::uint64_t column = 1; more_cells; ++column) {
+    bool keep = wanted == nullptr || (next_wanted < wanted->size() &&
+                                      (*wanted)[next_wanted] == column);
+    std::size_t at = cut->cells.size();
+    more_cells = ReadCell(&read, keep);
+    if (keep) {
+      CellSpan span = EndCell(&cut->cells, at);
+      notes->any = notes->any || span.size != 0;
+      if (wanted == nullptr) {
+        cut->spans.push_back(span);
+      } else {
+        cut->spans[next_wanted++] = span;
+      }
+    }
+  }
+}
+
 char SeparatorOf(std::string_view line) {
   static constexpr char kSeparators[] = {',', ';', '\t'};
   std::size_t count[3] = {0, 0, 0};
@@ -338,7 +393,7 @@ void OpenExportReader(ExportReader* reader, TextInput* in,
                       const ColumnList& columns) {
   reader->in = in;
   reader->columns = columns;
-  reader->separator = '\0';
+  reader->cut.separator = '\0';
   reader->lines = 0;
   ResolveWanted(reader);
 }
@@ -368,17 +423,18 @@ bool StartExport(ExportReader* reader, ExportStart* start) {
     if (non_empty == 1) {
       start->missing_name = *missing;
       start->first_line = facts.line;
-      for (const CellSpan& span : reader->spans) {
+      for (const CellSpan& span : reader->cut.spans) {
         start->first_cells.emplace_back(CellText(*reader, span));
       }
     }
     start->skipped_lines.push_back(facts.line);
     start->skipped_cells.emplace_back(
-        reader->spans.empty() ? std::string_view()
-                              : CellText(*reader, reader->spans.front()));
+        reader->cut.spans.empty()
+            ? std::string_view()
+            : CellText(*reader, reader->cut.spans.front()));
   }
   if (non_empty == 0) {
-    reader->spans.clear();  // no cells: the first name is missing
+    reader->cut.spans.clear();  // no cells: the first name is missing
     start->missing_name = *FirstMissingName(*reader);
   }
   return false;

@@ -51,18 +51,59 @@ struct CellSpan {
   unsigned char made_blank = 0;
 };
 
+// Cutting a record into cells, the one way the reader does it. A cell whose
+// first character after blanks is a double quote runs to the next quote
+// that is not doubled, "" standing for one quote; the separators and line
+// ends met on the way belong to the cell. What follows the closing quote,
+// up to the separator, is kept as it stands; a quote in any other place is
+// an ordinary character. Each cell loses its leading and trailing blanks,
+// TABs and line ends, and each line end and TAB inside it becomes one blank.
+struct CellCut {
+  char separator = 0;  // 0 until a line holds one: a comma meanwhile
+  // Asks for the first quoted cell that holds the separator (CutNotes).
+  bool note_quoted_separator = false;
+  // The record cut last: the cells kept, their spans.
+  std::string cells;
+  std::vector<CellSpan> spans;
+};
+
+// Where a record goes on when a quoted cell is still open at a line end:
+// `next` gives the next line, or false when there is none, which ends the
+// cell there. Null `next`: the record has no more lines.
+struct MoreLines {
+  bool (*next)(void* source, std::string_view* line) = nullptr;
+  void* source = nullptr;
+};
+
+// What cutting a record met besides its cells.
+struct CutNotes {
+  bool any = false;         // some cell holds more than blanks
+  bool quote_open = false;  // a quoted cell was open when the lines ran out
+  // With note_quoted_separator: the first cell whose quoted part holds the
+  // separator, from its opening quote through its closing one (or to the
+  // end of the line it began on, when it goes on); a view of that line.
+  // Empty: none does.
+  std::string_view quoted_separator;
+};
+
+// Cuts the record that begins with `line` into cut->cells and cut->spans:
+// every cell, in order, when `wanted` is null; else the columns it lists
+// (ascending numbers from 1), each at its index in `wanted`, a column the
+// record lacks empty.
+void CutRecord(CellCut* cut, std::string_view line, MoreLines more,
+               const std::vector<std::uint64_t>* wanted, CutNotes* notes);
+
 struct ExportReader {
   TextInput* in = nullptr;
   ColumnList columns;  // names resolved to numbers once the header is found
-  char separator = 0;  // 0 until a line holds one outside quotes
   std::uint64_t lines = 0;  // lines read so far
   // The distinct columns read, ascending, and for each part of each field
   // the index of its column among them.
   std::vector<std::uint64_t> wanted;
   std::vector<std::size_t> part_cell[kExportFields];
-  // The record being read: the cells kept, their spans, the joined fields.
-  std::string cells;
-  std::vector<CellSpan> spans;
+  // The record being read: its cells (cut.separator is 0 until a line
+  // holds one outside quotes), the joined fields.
+  CellCut cut;
   std::string fields;
 };
 

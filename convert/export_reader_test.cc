@@ -59,7 +59,7 @@ Read ReadExport(const std::string& bytes, const ColumnList& list,
   while (read.started && ReadExportRecord(&reader, &record)) {
     read.records.push_back(Shown(record));
   }
-  read.separator = reader.separator;
+  read.separator = reader.cut.separator;
   read.lines = reader.lines;
   CloseCutInput(fd);
   EXPECT_EQ(PendingCode, 0);
@@ -107,6 +107,77 @@ TEST(ExportReader, Quoting) {
   for (const Case& c : cases) {
     EXPECT_EQ(Records(c.bytes, "1,2"), c.records) << c.bytes;
   }
+}
+
+// The lines after a record's first, given one by one as a quoted cell asks.
+bool NextOf(void* source, std::string_view* line) {
+  auto* rest = static_cast<std::vector<std::string_view>*>(source);
+  if (rest->empty()) {
+    return false;
+  }
+  *line = rest->front();
+  rest->erase(rest->begin());
+  return true;
+}
+
+// The record cut from `lines` as "cell|cell", with the first quoted cell
+// holding the separator in brackets, then +open, +empty and +N (the
+// number of lines left over).
+std::string CutShown(std::vector<std::string_view> lines, char separator,
+                     const std::vector<std::uint64_t>* wanted = nullptr) {
+  CellCut cut;
+  cut.separator = separator;
+  cut.note_quoted_separator = true;
+  std::string_view first = lines.front();
+  lines.erase(lines.begin());
+  CutNotes notes;
+  CutRecord(&cut, first, MoreLines{NextOf, &lines}, wanted, &notes);
+  std::string text;
+  for (std::size_t i = 0; i < cut.spans.size(); ++i) {
+    text += (i == 0 ? "" : "|") +
+            cut.cells.substr(cut.spans[i].at, cut.spans[i].size);
+  }
+  if (!notes.quoted_separator.empty()) {
+    text += " [" + std::string(notes.quoted_separator) + "]";
+  }
+  text += notes.quote_open ? " +open" : "";
+  text += notes.any ? "" : " +empty";
+  text += lines.empty() ? "" : " +" + std::to_string(lines.size());
+  return text;
+}
+
+TEST(CutRecord, CellsAndTheFirstQuotedCellHoldingTheSeparator) {
+  struct Case {
+    std::vector<std::string_view> lines;
+    char separator;
+    std::string shown;
+  } cases[] = {
+      {{"a,\"b,c\",d"}, ',', "a|b,c|d [\"b,c\"]"},
+      {{" \"x, y\" ,z"}, ',', "x, y|z [\"x, y\"]"},
+      // doubled quotes; text after the closing quote kept; a quote in an
+      // unquoted cell ordinary, so "z\"" opens nothing
+      {{"\"a\"\",b\",c"}, ',', "a\",b|c [\"a\"\",b\"]"},
+      {{"\"x\"y,z\",\"w,v\""}, ',', "xy|z\"|w,v [\"w,v\"]"},
+      {{"a,b\"c,d\""}, ',', "a|b\"c|d\""},
+      {{"\"a;b\",\"c;d\""}, ';', "a;b,\"c|d\" [\"a;b\"]"},
+      {{"\" a\tb \"\tc"}, '\t', "a b|c [\" a\tb \"]"},  // TAB: one blank
+      {{"a,b"}, '\0', "a|b"},  // no separator yet: a comma
+      // a quoted cell over lines: each line end one blank; the note looks
+      // at the line the cell begins on
+      {{"a,\"two", "lines, here\",b", "c"}, ',', "a|two lines, here|b +1"},
+      {{"a,\"x, y", "z\""}, ',', "a|x, y z [\"x, y]"},
+      {{"a,\"open, still"}, ',', "a|open, still [\"open, still] +open"},
+      {{" , \"\" "}, ',', "| +empty"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(CutShown(c.lines, c.separator), c.shown) << c.lines.front();
+  }
+  // Only the wanted columns are kept, each at its place, a missing one
+  // empty; the record is empty only when every cell is.
+  std::vector<std::uint64_t> wanted = {2, 4, 7};
+  EXPECT_EQ(CutShown({"a,\"b,x\",c,d"}, ',', &wanted), "b,x|d| [\"b,x\"]");
+  EXPECT_EQ(CutShown({"a, ,c"}, ',', &wanted), "||");
+  EXPECT_EQ(CutShown({" , ,\t"}, ',', &wanted), "|| +empty");
 }
 
 TEST(ExportReader, SeparatorOfTheFirstLineThatHoldsOne) {

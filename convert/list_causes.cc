@@ -3,104 +3,16 @@
 #include <algorithm>
 #include <cstring>
 
+#include "convert/column_list.h"
 #include "convert/export_reader.h"
 #include "convert/line_findings.h"
 #include "convert/mail_address.h"
-#include "textio/ascii.h"
+#include "platform/platform.h"
 
 namespace {
 
 // The header, if any, is among the first ten lines that give a member.
 constexpr std::size_t kHeaderWithin = 10;
-
-bool IsCellBlank(char c, char separator) {
-  return c == ' ' || (c == '\t' && separator != '\t');
-}
-
-std::string Trimmed(std::string cell, char separator) {
-  while (!cell.empty() && IsCellBlank(cell.back(), separator)) {
-    cell.pop_back();
-  }
-  return cell;
-}
-
-// The cells of `line` as a spreadsheet writes them: a cell that begins with
-// a double quote runs to the next one that is not doubled, "" standing for
-// one quote, separators inside it included; blanks around a cell go.
-// `quote_open` tells whether the last quoted cell was still open at the
-// end, so that the record goes on on the next line.
-std::vector<std::string> CellsOf(std::string_view line, char separator,
-                                 bool* quote_open) {
-  std::vector<std::string> cells;
-  std::size_t i = 0;
-  std::size_t n = line.size();
-  for (;;) {
-    while (i < n && IsCellBlank(line[i], separator)) {
-      ++i;
-    }
-    std::string cell;
-    if (i < n && line[i] == '"') {
-      *quote_open = true;
-      for (++i; i < n; ++i) {
-        if (line[i] == '"') {
-          if (i + 1 < n && line[i + 1] == '"') {
-            cell += '"';
-            ++i;
-            continue;
-          }
-          ++i;
-          *quote_open = false;
-          break;
-        }
-        cell += line[i];
-      }
-    }
-    while (i < n && line[i] != separator) {
-      cell += line[i++];
-    }
-    cells.push_back(Trimmed(std::move(cell), separator));
-    if (i >= n) {
-      return cells;
-    }
-    ++i;  // past the separator
-  }
-}
-
-// The first cell of `line` that begins with a double quote (after blanks)
-// and holds the separator before its closing quote, quotes included; empty
-// when there is none. Cells are told apart as CellsOf tells them.
-std::string_view QuotedSeparator(std::string_view line, char separator) {
-  std::size_t i = 0;
-  std::size_t n = line.size();
-  while (i < n) {
-    while (i < n && IsCellBlank(line[i], separator)) {
-      ++i;
-    }
-    if (i < n && line[i] == '"') {
-      std::size_t open = i;
-      bool holds_separator = false;
-      for (++i; i < n; ++i) {
-        if (line[i] == '"') {
-          if (i + 1 < n && line[i + 1] == '"') {
-            ++i;
-            continue;
-          }
-          ++i;
-          break;
-        }
-        holds_separator |= line[i] == separator;
-      }
-      if (holds_separator) {
-        return line.substr(open, i - open);
-      }
-    }
-    while (i < n && line[i] != separator) {
-      ++i;
-    }
-    ++i;  // past the separator
-  }
-  return std::string_view();
-}
 
 // A record of the sample: its first line's number, its lines, its cells.
 struct Row {
@@ -108,6 +20,26 @@ struct Row {
   std::string text;
   std::vector<std::string> cells;
 };
+
+// The lines of the sample after a record's first, for a quoted cell that
+// runs on: each one taken is added to the record's text.
+struct SampleRest {
+  const std::vector<SampleLine>* sample;
+  std::size_t next;
+  std::string* text;
+};
+
+bool NextSampleLine(void* source, std::string_view* line) {
+  auto* rest = static_cast<SampleRest*>(source);
+  if (rest->next == rest->sample->size()) {
+    return false;
+  }
+  const std::string& text = (*rest->sample)[rest->next++].text;
+  *rest->text += '\n';
+  *rest->text += text;
+  *line = text;
+  return true;
+}
 
 // A header names columns: no cell of it holds an @.
 bool HoldsAt(const Row& row) {
@@ -150,13 +82,6 @@ std::string NameKey(std::string_view name) {
   return key;
 }
 
-bool SameName(std::string_view a, std::string_view b) {
-  return a.size() == b.size() &&
-         std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           return UpperAscii(x) == UpperAscii(y);
-         });
-}
-
 // Whether `header`'s cell `column` can stand in a --columns list as typed
 // on a command line: not empty, not a number (which would be read as a
 // column number), none of the list's own characters or a shell's, and no
@@ -169,7 +94,7 @@ bool NameIsUsable(const std::vector<std::string>& header, std::size_t column) {
     return false;
   }
   for (std::size_t i = 0; i < header.size(); ++i) {
-    if (i != column && SameName(header[i], name)) {
+    if (i != column && IsColumnName(header[i], name)) {
       return false;
     }
   }
@@ -215,22 +140,38 @@ std::string ShellWord(std::string_view name) {
   return "\"" + std::string(name) + "\"";
 }
 
-// The output file beside `list`: its name with the extension .zkt.
-std::string OutputName(std::string_view list) {
-  std::size_t base = list.find_last_of("/\\");
+// `name` with the extension .zkt in place of its own.
+std::string WithListExtension(std::string_view name) {
+  std::size_t base = name.find_last_of("/\\");
   base = base == std::string_view::npos ? 0 : base + 1;
-  std::size_t dot = list.rfind('.');
-  std::string out(list.substr(
-      0, dot != std::string_view::npos && dot > base ? dot : list.size()));
+  std::size_t dot = name.rfind('.');
+  std::string out(name.substr(
+      0, dot != std::string_view::npos && dot > base ? dot : name.size()));
   out += ".zkt";
-  return out == list ? out + ".zkt" : out;
+  return out == name ? out + ".zkt" : out;
 }
 
+// The output of the command: the list's name with the extension .zkt, so
+// beside the list; when that is too long a file name, the list's own file
+// name so in the current folder; when even that is, OUTPUT for the user to
+// name.
+std::string OutputName(std::string_view list) {
+  std::string out = WithListExtension(list);
+  if (out.size() > platform::kMaxNameLength) {
+    std::size_t base = list.find_last_of("/\\");
+    out = WithListExtension(
+        list.substr(base == std::string_view::npos ? 0 : base + 1));
+  }
+  return out.size() <= platform::kMaxNameLength ? out : "OUTPUT";
+}
+
+// The command that converts the list. A list given on standard input, or
+// by a name too long for the conversion to take, is FILE.
 std::string Command(std::string_view columns, std::string_view list) {
   std::string text = "rostrix --columns=";
   text += columns;
   text += ' ';
-  if (list.empty()) {
+  if (list.empty() || list.size() > platform::kMaxNameLength) {
     text += "FILE OUTPUT";
   } else {
     text += ShellWord(list);
@@ -363,18 +304,21 @@ void NumberCommand(Finder* finder, std::size_t address) {
 void FindShapeCauses(Finder* finder) {
   const ListShape& shape = *finder->shape;
   char separator = shape.separator == 0 ? ',' : shape.separator;
-  // A quote still open at a line's end carries the record on to the next
-  // line, as the export reader reads it.
+  // A record whose quoted cell runs past a line end goes on on the next
+  // line of the sample, as the export reader reads it.
+  CellCut cut;
+  cut.separator = shape.separator;
   const std::vector<SampleLine>& sample = shape.sample;
-  for (std::size_t i = 0; i < sample.size(); ++i) {
+  for (std::size_t i = 0; i < sample.size();) {
     Row row{sample[i].number, sample[i].text, {}};
-    bool open = false;
-    row.cells = CellsOf(row.text, separator, &open);
-    while (open && i + 1 < sample.size()) {
-      row.text += '\n';
-      row.text += sample[++i].text;
-      row.cells = CellsOf(row.text, separator, &open);
+    SampleRest rest{&sample, i + 1, &row.text};
+    CutNotes notes;
+    CutRecord(&cut, sample[i].text, MoreLines{NextSampleLine, &rest}, nullptr,
+              &notes);
+    for (const CellSpan& span : cut.spans) {
+      row.cells.emplace_back(cut.cells, span.at, span.size);
     }
+    i = rest.next;
     finder->rows.push_back(std::move(row));
   }
   std::size_t address = 0;
@@ -476,9 +420,15 @@ void NoteListLine(ListShape* shape, std::uint64_t number, std::string_view line,
     Note(&shape->name_address, number, member);
   }
   if (shape->separator != 0 && std::memchr(line.data(), '"', line.size())) {
-    std::string_view quoted = QuotedSeparator(line, shape->separator);
-    if (!quoted.empty()) {
-      Note(&shape->quoted, number, quoted);
+    // The line alone, as the export reader cuts it, keeping no cell.
+    CellCut cut;
+    cut.separator = shape->separator;
+    cut.note_quoted_separator = true;
+    std::vector<std::uint64_t> no_cells;
+    CutNotes notes;
+    CutRecord(&cut, line, MoreLines(), &no_cells, &notes);
+    if (!notes.quoted_separator.empty()) {
+      Note(&shape->quoted, number, notes.quoted_separator);
     }
   }
 }

@@ -57,8 +57,10 @@ struct ListCauses {
 };
 
 // The causes found in the list noted in `shape`. A command that converts it
-// names the list as `list` (FILE when empty: standard input) and its output
-// after it, with the extension .zkt.
+// names the list as `list` (FILE when empty: standard input, or when the
+// name is longer than the conversion takes) and its output after it, with
+// the extension .zkt, in the current folder when the name beside the list
+// would be too long (OUTPUT when that one too would be).
 ListCauses FindListCauses(const ListShape& shape, std::string_view list);
 
 #endif  // ROSTRIX_CONVERT_LIST_CAUSES_H_

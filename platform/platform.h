@@ -56,6 +56,10 @@ constexpr int kErrorNoData = 232;
 constexpr int kErrorUnknownKind = 105;
 constexpr int kErrorOutOfMemory = 203;
 
+// The longest file name the program takes, in bytes: a longer one is
+// refused with kErrorFilenameTooLong.
+constexpr std::size_t kMaxNameLength = 63;
+
 // Must run first: prepares the standard streams (a missing or closed one
 // stays unusable: I/O on it fails, and no file the program opens takes its
 // place), notes which of them are disk files, which file and whether held

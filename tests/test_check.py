@@ -349,6 +349,24 @@ def id_first_export():
                    for i, (f, l) in enumerate(PEOPLE)).encode()
 
 
+def wrapped_header():
+    """A header whose quoted cells hold line ends and blanks inside the
+    quotes, as a spreadsheet writes a wrapped column title."""
+    return ('"E-mail\r\naddress"," Full name "\r\n' +
+            "".join("%s,%s %s\r\n" % (address(f, l), f, l)
+                    for f, l in PEOPLE)).encode()
+
+
+def wrapped_cause(name, names):
+    """The cause line of wrapped_header() in the list `name`: the command
+    it prints ends with `names`."""
+    return [name.encode() + b':1: cause: line 1 names columns ("\\"E-mail'
+            b'\\x0Aaddress\\",\\" Full name \\""): it is a header, not a '
+            b'member, and the addresses stand in column 1 ("E-mail address"): '
+            b'convert it with: rostrix --columns="E-mail address,Full name" ' +
+            names]
+
+
 def shipped(name):
     with open(os.path.join(EXAMPLES, name), "rb") as f:
         return f.read()
@@ -430,6 +448,20 @@ class Causes(RostrixTest):
             b'commented.csv:1: cause: 2 lines begin with # (first "# exported '
             b'2026-01-01 by the office"): the conversion makes each a member: '
             b'delete them']),
+        ("wrapped.csv", wrapped_header(),
+         wrapped_cause("wrapped.csv", b"wrapped.csv wrapped.zkt")),
+        # The names the command prints are ones the conversion takes (at
+        # most 63 bytes): the output beside the list, else in the current
+        # folder, else OUTPUT; a list whose own name is longer is FILE.
+        ("w" * 59, wrapped_header(),
+         wrapped_cause("w" * 59, b"w" * 59 + b" " + b"w" * 59 + b".zkt")),
+        ("f" * 52 + "/members", wrapped_header(),
+         wrapped_cause("f" * 52 + "/members",
+                       b"f" * 52 + b"/members members.zkt")),
+        ("w" * 60, wrapped_header(),
+         wrapped_cause("w" * 60, b"w" * 60 + b" OUTPUT")),
+        ("w" * 60 + ".csv", wrapped_header(),
+         wrapped_cause("w" * 60 + ".csv", b"FILE OUTPUT")),
         ("ids.csv", id_first_export(), [
             b'ids.csv:1: cause: the addresses stand in column 2, not the first '
             b'("1001,anna.berg@example.org,Anna Berg"): the conversion makes '
@@ -437,10 +469,14 @@ class Causes(RostrixTest):
             b'--columns=2 ids.csv ids.zkt']),
     ]
 
+    def write_list(self, name, data):
+        os.makedirs(os.path.dirname(self.path(name)), exist_ok=True)
+        self.write(name, data)
+
     def test_each_cause_once_first_and_on_one_screen(self):
         for name, data, causes in self.CASES:
             with self.subTest(name=name):
-                self.write(name, data)
+                self.write_list(name, data)
                 result = self.run_rostrix("--check", name)
                 lines = result.out.split(b"\r\n")
                 self.assertEqual(lines.pop(), b"")
@@ -456,9 +492,11 @@ class Causes(RostrixTest):
                                 b"\n".join(causes))
             if not command or name == "messy.csv":
                 continue  # messy.csv holds more than quoted cells
+            if command.group(1).endswith(b" FILE OUTPUT"):
+                continue  # a list the conversion cannot name
             with self.subTest(name=name):
-                self.write(name, data)
-                output = re.search(rb"(\S+\.zkt)$", command.group(1)).group(1)
+                self.write_list(name, data)
+                output = command.group(1).split(b" ")[-1]
                 run = self.run_shell('"$@" ' + command.group(1).decode())
                 self.assertEqual(run.returncode, 0, run.stdout)
                 lines = self.read(output.decode()).split(b"\r\n")
