@@ -132,12 +132,13 @@ std::string NameReference(const std::vector<std::string>& header,
   return std::string();
 }
 
-// A name on a command line, in double quotes when it holds a blank.
-std::string ShellWord(std::string_view name) {
-  if (name.find_first_of(" \t&;|<>()'*?[]#~") == std::string_view::npos) {
-    return std::string(name);
+// A file name as a word of the printed command: quoted as the shell needs,
+// and one that begins with - led by ./, so that it is never an option.
+std::string NameWord(std::string_view name) {
+  if (!name.empty() && name.front() == '-') {
+    return platform::ShellWord("./" + std::string(name));
   }
-  return "\"" + std::string(name) + "\"";
+  return platform::ShellWord(name);
 }
 
 // `name` with the extension .zkt in place of its own.
@@ -174,9 +175,9 @@ std::string Command(std::string_view columns, std::string_view list) {
   if (list.empty() || list.size() > platform::kMaxNameLength) {
     text += "FILE OUTPUT";
   } else {
-    text += ShellWord(list);
+    text += NameWord(list);
     text += ' ';
-    text += ShellWord(OutputName(list));
+    text += NameWord(OutputName(list));
   }
   return text;
 }

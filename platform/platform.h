@@ -122,6 +122,12 @@ std::string NameForConsole(std::string_view name);
 // arguments are bytes and have no other spelling.
 std::string Utf8Spelling(std::string_view text);
 
+// `word` as one word of a command typed at the system's shell, standing for
+// exactly these bytes: unchanged when the shell would leave it so; else, on
+// POSIX in single quotes (a quote in it written '\''), on Windows in double
+// quotes (a Windows name holds none).
+std::string ShellWord(std::string_view word);
+
 // The handles of the standard streams. Always valid; failures show on use.
 FileHandle StandardInputHandle();
 FileHandle StandardOutputHandle();

@@ -321,6 +321,27 @@ std::string NameForConsole(std::string_view name) { return std::string(name); }
 
 std::string Utf8Spelling(std::string_view) { return std::string(); }
 
+std::string ShellWord(std::string_view word) {
+  // Letters, digits, these marks and bytes outside ASCII mean themselves to
+  // a POSIX shell anywhere in a word.
+  constexpr std::string_view kPlain =
+      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789"
+      "%+,-./:@_";
+  bool plain = !word.empty();
+  for (char c : word) {
+    plain = plain && (static_cast<unsigned char>(c) >= 0x80 ||
+                      kPlain.find(c) != std::string_view::npos);
+  }
+  if (plain) {
+    return std::string(word);
+  }
+  std::string quoted = "'";
+  for (char c : word) {
+    quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  }
+  return quoted + "'";
+}
+
 FileHandle StandardInputHandle() { return STDIN_FILENO; }
 
 FileHandle StandardOutputHandle() { return STDOUT_FILENO; }

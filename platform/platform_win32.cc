@@ -225,6 +225,16 @@ std::string Utf8Spelling(std::string_view text) {
   return utf8;
 }
 
+std::string ShellWord(std::string_view word) {
+  // What cmd.exe reads as more than the name's own characters; a Windows
+  // name holds no double quote, so quotes around it are always enough.
+  if (!word.empty() &&
+      word.find_first_of(" \t&|<>()^,;=%!") == std::string::npos) {
+    return std::string(word);
+  }
+  return "\"" + std::string(word) + "\"";
+}
+
 FileHandle StandardInputHandle() { return FromHandle(standard_input); }
 
 FileHandle StandardOutputHandle() { return FromHandle(standard_output); }

@@ -507,6 +507,29 @@ class Causes(RostrixTest):
                 for member in members:
                     self.assertRegex(member, MAIL_ADDRESS)
 
+    @linux_only("the printed command is quoted for a POSIX shell here")
+    def test_names_the_shell_would_change_are_quoted(self):
+        # list name, the words of the printed command that name the files
+        cases = [
+            ("list$1.csv", b"'list$1.csv' 'list$1.zkt'"),
+            ("it's here.csv", b"'it'\\''s here.csv' 'it'\\''s here.zkt'"),
+            ("-O", b"./-O ./-O.zkt"),
+            ("b`c`!.csv", b"'b`c`!.csv' 'b`c`!.zkt'"),
+            ("caf\u00e9.csv", "caf\u00e9.csv caf\u00e9.zkt".encode()),
+        ]
+        for name, words in cases:
+            with self.subTest(name=name):
+                self.write(name, audience_export())
+                result = self.run_rostrix("--check", name)
+                command = re.search(rb"convert it with: rostrix (.*)$",
+                                    result.out.replace(b"\r\n", b"\n"),
+                                    re.M).group(1)
+                self.assertTrue(command.endswith(b" " + words), command)
+                run = self.run_shell('"$@" ' + command.decode())
+                self.assertEqual(run.returncode, 0, run.stdout)
+                output = os.path.splitext(name)[0] + ".zkt"
+                self.assertIn(b"\r\n", self.read(output))
+
 
 class Kinds(RostrixTest):
     """Each kind of finding, as printed, with the value it is about."""
