@@ -194,9 +194,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   std::string check = CheckOutput(text, read_sizes, columns, &tally);
   FUZZ_CHECK(PendingCode == 0);
   FUZZ_CHECK(tally.findings == Count(check, "\r\n") - 1);
-  std::string_view start = text;
-  if (start.substr(0, 2) == "\xFF\xFE" || start.substr(0, 2) == "\xFE\xFF" ||
-      start.substr(0, kListHeaderStart.size()) == kListHeaderStart) {
+  if (ListStartOf(text) != ListStart::kMemberList) {
     // Refused as no member list before the export is read.
     FUZZ_CHECK(tally.members == 0 && tally.findings == 1);
     return 0;
