@@ -56,9 +56,9 @@ bool NextLine(ExportReader* reader, std::string_view* line) {
 // lie inside the cell rather than at its end.
 struct PartCell {
   std::size_t at = 0;
-  std::size_t limit = 0;  // 0: the cell is kept whole
-  bool begun = false;     // a byte other than a blank has been met
-  std::size_t whole = 0;  // up to its last byte other than a blank so far
+  std::size_t limit = 0;    // 0: the cell is kept whole
+  bool begun = false;       // a byte other than a blank has been met
+  std::size_t whole = 0;    // up to its last byte other than a blank so far
   std::size_t pending = 0;  // blanks since then
   unsigned char pending_made = 0;
   unsigned char made = 0;  // MadeBlank bits of what `whole` counts
@@ -103,8 +103,8 @@ void TakePart(RecordRead* read, const char* from, const char* to) {
   std::string& cells = read->cut->cells;
   std::size_t kept = cells.size() - part.at;
   if (kept < part.limit) {
-    cells.append(from, std::min(part.limit - kept,
-                                static_cast<std::size_t>(to - from)));
+    cells.append(
+        from, std::min(part.limit - kept, static_cast<std::size_t>(to - from)));
   }
   const char* last = to;  // after the last byte other than a blank
   while (last > from && IsSpace(last[-1])) {
@@ -454,8 +454,8 @@ void CutRecord(CellCut* cut, std::string_view line, MoreLines more,
   } else {
     cut->spans.assign(wanted->size(), CellSpan());
   }
-  RecordRead read{cut,  more, notes, line.data(), line.data() + line.size(),
-                  PartCell()};
+  RecordRead read{
+      cut, more, notes, line.data(), line.data() + line.size(), PartCell()};
   std::size_t next_wanted = 0;
   bool more_cells = true;
   for (std::uint64_t column = 1; more_cells; ++column) {
