@@ -88,8 +88,12 @@ unsigned char MadeIn(const char* from, const char* to) {
 }
 
 // [from, to) of a cell kept in part: its first `limit` bytes after the
-// leading blanks are kept as they stand, all of it is counted.
-void TakePart(RecordRead* read, const char* from, const char* to) {
+// leading blanks are kept as they stand (EndPart looks through them for
+// line ends and TABs), all of it is counted. Kept out of line, so that Take,
+// which every cell of every record goes through, stays small enough to be
+// inlined.
+[[gnu::noinline]] void TakePart(RecordRead* read, const char* from,
+                                const char* to) {
   PartCell& part = read->part;
   if (!part.begun) {
     while (from < to && IsSpace(*from)) {
@@ -102,9 +106,10 @@ void TakePart(RecordRead* read, const char* from, const char* to) {
   }
   std::string& cells = read->cut->cells;
   std::size_t kept = cells.size() - part.at;
+  const char* dropped = from;  // [dropped, to) is only counted
   if (kept < part.limit) {
-    cells.append(
-        from, std::min(part.limit - kept, static_cast<std::size_t>(to - from)));
+    dropped += std::min(part.limit - kept, static_cast<std::size_t>(to - from));
+    cells.append(from, static_cast<std::size_t>(dropped - from));
   }
   const char* last = to;  // after the last byte other than a blank
   while (last > from && IsSpace(last[-1])) {
@@ -112,20 +117,28 @@ void TakePart(RecordRead* read, const char* from, const char* to) {
   }
   if (last == from) {
     part.pending += static_cast<std::size_t>(to - from);
-    part.pending_made |= MadeIn(from, to);
+    if (dropped < to) {
+      part.pending_made |= MadeIn(dropped, to);
+    }
     return;
   }
   part.whole += part.pending + static_cast<std::size_t>(last - from);
-  part.made = static_cast<unsigned char>(part.made | part.pending_made |
-                                         MadeIn(from, last));
+  part.made |= part.pending_made;
+  if (dropped < last) {
+    part.made |= MadeIn(dropped, last);
+  }
   part.pending = static_cast<std::size_t>(to - last);
-  part.pending_made = MadeIn(last, to);
+  part.pending_made = dropped < to ? MadeIn(std::max(dropped, last), to) : 0;
 }
 
-void Take(RecordRead* read, bool keep, const char* from, const char* to) {
+// Every cell of every record goes through here, often more than once:
+// inlined, it costs a test or two where a call would cost more than the
+// cell's own work.
+[[gnu::always_inline]] inline void Take(RecordRead* read, bool keep,
+                                        const char* from, const char* to) {
   if (keep && read->part.limit == 0) {
     read->cut->cells.append(from, static_cast<std::size_t>(to - from));
-  } else if (keep) {
+  } else if (keep && from != to) {
     TakePart(read, from, to);
   } else if (!read->notes->any) {
     read->notes->any = HasText(from, to);
@@ -258,17 +271,20 @@ CellSpan EndCell(std::string* cells, std::size_t at) {
 }
 
 // Ends a cell kept in part: what is kept of it beyond its whole length (its
-// trailing blanks) goes, and each line end and TAB in it becomes one blank.
+// trailing blanks) goes, and each line end and TAB in what is left becomes
+// one blank.
 CellSpan EndPart(std::string* cells, const PartCell& part) {
   std::size_t size = std::min(cells->size() - part.at, part.whole);
   cells->resize(part.at + size);
   char* cell = &(*cells)[0] + part.at;
+  unsigned made = part.made;
   for (std::size_t i = 0; i < size; ++i) {
     if (cell[i] == '\n' || cell[i] == '\t') {
+      made |= cell[i] == '\n' ? kLineEndMadeBlank : kTabMadeBlank;
       cell[i] = ' ';
     }
   }
-  return CellSpan{part.at, size, part.made, part.whole};
+  return CellSpan{part.at, size, static_cast<unsigned char>(made), part.whole};
 }
 
 // A record's next line from the data, and what that line brings to the
@@ -462,9 +478,11 @@ void CutRecord(CellCut* cut, std::string_view line, MoreLines more,
     bool keep = wanted == nullptr || (next_wanted < wanted->size() &&
                                       (*wanted)[next_wanted] == column);
     std::size_t at = cut->cells.size();
-    read.part = PartCell();
-    read.part.at = at;
-    if (keep && wanted != nullptr && next_wanted < cut->kept_prefix.size()) {
+    read.part.limit = 0;
+    if (keep && wanted != nullptr && next_wanted < cut->kept_prefix.size() &&
+        cut->kept_prefix[next_wanted] != 0) {
+      read.part = PartCell();
+      read.part.at = at;
       read.part.limit = cut->kept_prefix[next_wanted];
     }
     more_cells = ReadCell(&read, keep);
