@@ -49,6 +49,8 @@ EXPORT_GENERATOR = os.path.join(HERE, "gen_export.py")
 EXPORT_INPUTS = [
     ("export100k", ["--rows", "100000"]),
     ("export1M", ["--rows", "1000000"]),
+    # A quote never closed in First Name: the cell runs to the end.
+    ("export1M-openq", ["--rows", "1000000", "--open-quote"]),
 ]
 EXPORT_COLUMNS = "Email Address,First Name+Last Name"
 EXPORT_NAMES = ["Email Address", "First Name", "Last Name"]
@@ -219,6 +221,19 @@ def export_section(launcher, rostrix, args, out_dir, wanted, checks):
             ratio = median_of(runs[other], 0) / base
             checks.append((f"--columns faster than {other} on export1M",
                            ratio > 1, f"{ratio:.2f} x rostrix's wall"))
+    if "export1M-openq" in paths:
+        path = paths["export1M-openq"]
+        out = os.path.join(out_dir, "export.openq")
+        remove(out)
+        run = timed_run(launcher, [rostrix, "-O", "--columns=" + EXPORT_COLUMNS,
+                                   path, out])
+        remove(out)
+        print()
+        print(f"export1M-openq ({os.path.getsize(path) / 1e6:.1f} MB, a quote "
+              f"never closed in the second row's First Name, the rest "
+              f"unquoted): wall {run[0]:.3f} s, peak RSS {fmt_rss(run[3])}.")
+        checks.append(("--columns peak RSS <= 4 MiB on export1M-openq",
+                       run[3] <= 4096, fmt_rss(run[3])))
     for name, path in paths.items():
         log(f"counting write calls on {name} ...")
         writes, expected = count_writes(

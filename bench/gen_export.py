@@ -6,6 +6,10 @@ with commas, now and then a doubled quote, a note over two lines or an empty
 address. The same row count and seed always give the same bytes.
 
     gen_export.py --rows 1000000 --seed 1 OUT
+
+With --open-quote the first row's First Name opens a quote that is never
+closed, and the rows after it are written without quotes (commas and quotes
+in their cells made blanks): the cell runs to the end of the data.
 """
 
 import argparse
@@ -33,7 +37,7 @@ def stamp(rng):
         rng.randint(0, 59), rng.randint(0, 59))
 
 
-def row(rng, number):
+def row(rng, number, quoted=True):
     first = rng.choice(FIRST)
     last = rng.choice(LAST)
     local = "%s.%s%d" % (first.split()[0].lower(), last.split()[-1].lower(),
@@ -47,6 +51,9 @@ def row(rng, number):
     notes = "" if rng.random() < 0.98 else "met at the fair,\r\nsays hi"
     cells = (email, first, last, address, phone, str(rng.randint(1, 5)),
              stamp(rng), stamp(rng), stamp(rng), notes, rng.choice(TAGS))
+    if not quoted:
+        return ",".join(cell.replace(",", " ").replace('"', " ")
+                        .replace("\r\n", " ") for cell in cells) + "\r\n"
     return ",".join('"' + cell + '"' for cell in cells) + "\r\n"
 
 
@@ -54,13 +61,16 @@ def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--rows", type=int, required=True)
     parser.add_argument("--seed", type=int, default=1)
+    parser.add_argument("--open-quote", action="store_true")
     parser.add_argument("out")
     args = parser.parse_args()
     rng = random.Random(args.seed)
     with open(args.out, "w", encoding="utf-8", newline="") as f:
         f.write(",".join('"' + name + '"' for name in COLUMNS) + "\r\n")
+        if args.open_quote:
+            f.write('"anna.berg@example.org","never closed\r\n')
         for number in range(args.rows):
-            f.write(row(rng, number))
+            f.write(row(rng, number, not args.open_quote))
 
 
 if __name__ == "__main__":

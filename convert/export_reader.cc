@@ -51,12 +51,26 @@ bool NextLine(ExportReader* reader, std::string_view* line) {
 
 // One record being cut: the rest of the current line, and what has been
 // met so far.
+// A cell kept in part: where it begins in the cut's cells, and what has
+// been counted of it. Blanks are only counted once a later byte shows they
+// lie inside the cell rather than at its end.
+struct PartCell {
+  std::size_t at = 0;
+  std::size_t limit = 0;    // 0: the cell is kept whole
+  bool begun = false;       // a byte other than a blank has been met
+  std::size_t whole = 0;    // up to its last byte other than a blank so far
+  std::size_t pending = 0;  // blanks since then
+  unsigned char pending_made = 0;
+  unsigned char made = 0;  // MadeBlank bits of what `whole` counts
+};
+
 struct RecordRead {
   CellCut* cut;
   MoreLines more;
   CutNotes* notes;
   const char* p;  // the rest of the line: [p, end)
   const char* end;
+  PartCell part;  // the cell being read
 };
 
 char SeparatorIn(const CellCut& cut) {
@@ -65,9 +79,67 @@ char SeparatorIn(const CellCut& cut) {
 
 // The text [from, to) of the cell being read: kept behind the cut's cells,
 // or only looked at for more than blanks.
-void Take(RecordRead* read, bool keep, const char* from, const char* to) {
-  if (keep) {
+// The MadeBlank bits of the line ends and TABs in [from, to).
+unsigned char MadeIn(const char* from, const char* to) {
+  auto size = static_cast<std::size_t>(to - from);
+  return static_cast<unsigned char>(
+      (std::memchr(from, '\n', size) != nullptr ? kLineEndMadeBlank : 0) |
+      (std::memchr(from, '\t', size) != nullptr ? kTabMadeBlank : 0));
+}
+
+// [from, to) of a cell kept in part: its first `limit` bytes after the
+// leading blanks are kept as they stand (EndPart looks through them for
+// line ends and TABs), all of it is counted. Kept out of line, so that Take,
+// which every cell of every record goes through, stays small enough to be
+// inlined.
+[[gnu::noinline]] void TakePart(RecordRead* read, const char* from,
+                                const char* to) {
+  PartCell& part = read->part;
+  if (!part.begun) {
+    while (from < to && IsSpace(*from)) {
+      ++from;
+    }
+    if (from == to) {
+      return;
+    }
+    part.begun = true;
+  }
+  std::string& cells = read->cut->cells;
+  std::size_t kept = cells.size() - part.at;
+  const char* dropped = from;  // [dropped, to) is only counted
+  if (kept < part.limit) {
+    dropped += std::min(part.limit - kept, static_cast<std::size_t>(to - from));
+    cells.append(from, static_cast<std::size_t>(dropped - from));
+  }
+  const char* last = to;  // after the last byte other than a blank
+  while (last > from && IsSpace(last[-1])) {
+    --last;
+  }
+  if (last == from) {
+    part.pending += static_cast<std::size_t>(to - from);
+    if (dropped < to) {
+      part.pending_made |= MadeIn(dropped, to);
+    }
+    return;
+  }
+  part.whole += part.pending + static_cast<std::size_t>(last - from);
+  part.made |= part.pending_made;
+  if (dropped < last) {
+    part.made |= MadeIn(dropped, last);
+  }
+  part.pending = static_cast<std::size_t>(to - last);
+  part.pending_made = dropped < to ? MadeIn(std::max(dropped, last), to) : 0;
+}
+
+// Every cell of every record goes through here, often more than once:
+// inlined, it costs a test or two where a call would cost more than the
+// cell's own work.
+[[gnu::always_inline]] inline void Take(RecordRead* read, bool keep,
+                                        const char* from, const char* to) {
+  if (keep && read->part.limit == 0) {
     read->cut->cells.append(from, static_cast<std::size_t>(to - from));
+  } else if (keep && from != to) {
+    TakePart(read, from, to);
   } else if (!read->notes->any) {
     read->notes->any = HasText(from, to);
   }
@@ -83,7 +155,8 @@ bool ContinueQuotedCell(RecordRead* read, bool keep) {
     return false;
   }
   if (keep) {
-    read->cut->cells += '\n';
+    static const char kLineEnd = '\n';
+    Take(read, true, &kLineEnd, &kLineEnd + 1);
   }
   read->p = line.data();
   read->end = line.data() + line.size();
@@ -182,7 +255,7 @@ CellSpan EndCell(std::string* cells, std::size_t at) {
     --end;
   }
   cells->resize(end);
-  CellSpan span{at, end - at, 0};
+  CellSpan span{at, end - at, 0, end - at};
   char* cell = &(*cells)[0] + at;
   for (char made : {'\n', '\t'}) {
     char* found = static_cast<char*>(std::memchr(cell, made, span.size));
@@ -195,6 +268,23 @@ CellSpan EndCell(std::string* cells, std::size_t at) {
     }
   }
   return span;
+}
+
+// Ends a cell kept in part: what is kept of it beyond its whole length (its
+// trailing blanks) goes, and each line end and TAB in what is left becomes
+// one blank.
+CellSpan EndPart(std::string* cells, const PartCell& part) {
+  std::size_t size = std::min(cells->size() - part.at, part.whole);
+  cells->resize(part.at + size);
+  char* cell = &(*cells)[0] + part.at;
+  unsigned made = part.made;
+  for (std::size_t i = 0; i < size; ++i) {
+    if (cell[i] == '\n' || cell[i] == '\t') {
+      made |= cell[i] == '\n' ? kLineEndMadeBlank : kTabMadeBlank;
+      cell[i] = ' ';
+    }
+  }
+  return CellSpan{part.at, size, static_cast<unsigned char>(made), part.whole};
 }
 
 // A record's next line from the data, and what that line brings to the
@@ -239,8 +329,11 @@ std::string_view CellText(const ExportReader& reader, const CellSpan& span) {
 }
 
 // Joins the cells of each field: the non-empty ones, one blank between
-// them. A field of one column is that cell itself.
+// them. A field of one column is that cell itself. Of cells kept in part
+// the join holds what is kept, which gives at least the first kKeptPrefix
+// bytes of the whole join; `size` is the whole join's length.
 void JoinFields(ExportReader* reader, std::string_view (&joined)[kExportFields],
+                std::size_t (&size)[kExportFields],
                 unsigned char (&blanks)[kExportFields]) {
   std::size_t total = 0;
   for (const std::vector<std::size_t>& parts : reader->part_cell) {
@@ -258,10 +351,12 @@ void JoinFields(ExportReader* reader, std::string_view (&joined)[kExportFields],
     if (parts.size() == 1) {
       const CellSpan& span = reader->cut.spans[parts[0]];
       joined[field] = CellText(*reader, span);
+      size[field] = span.whole;
       blanks[field] = span.made_blank;
       continue;
     }
     char* start = out;
+    size[field] = 0;
     for (std::size_t cell : parts) {
       const CellSpan& span = reader->cut.spans[cell];
       if (span.size == 0) {
@@ -269,7 +364,9 @@ void JoinFields(ExportReader* reader, std::string_view (&joined)[kExportFields],
       }
       if (out != start) {
         *out++ = ' ';
+        ++size[field];
       }
+      size[field] += span.whole;
       std::memcpy(out, reader->cut.cells.data() + span.at, span.size);
       out += span.size;
       blanks[field] |= span.made_blank;
@@ -291,6 +388,14 @@ void ResolveWanted(ExportReader* reader) {
   reader->wanted.erase(
       std::unique(reader->wanted.begin(), reader->wanted.end()),
       reader->wanted.end());
+  // A column that feeds no member is kept only as far as it is read.
+  reader->cut.kept_prefix.assign(reader->wanted.size(), kKeptPrefix);
+  for (const ColumnRef& ref : reader->columns.field[kMemberColumn]) {
+    reader->cut.kept_prefix[static_cast<std::size_t>(
+        std::lower_bound(reader->wanted.begin(), reader->wanted.end(),
+                         ref.number) -
+        reader->wanted.begin())] = 0;
+  }
   for (int field = 0; field < kExportFields; ++field) {
     reader->part_cell[field].clear();
     for (const ColumnRef& ref : reader->columns.field[field]) {
@@ -336,6 +441,24 @@ void TakeHeader(ExportReader* reader) {
   }
 }
 
+// The cut of a description `size` bytes long of which `text` holds at
+// least the first kKeptPrefix (or all).
+std::size_t CutOf(std::string_view text, std::size_t size) {
+  if (size <= kFieldWindow) {
+    return size;
+  }
+  auto continuation = [text](std::size_t at) {
+    return (static_cast<unsigned char>(text[at]) & 0xC0) == 0x80;
+  };
+  // A UTF-8 sequence holds at most three bytes after its first: further
+  // back, the text is no UTF-8 and the cut stays.
+  std::size_t cut = kFieldWindow;
+  for (int back = 0; back < 3 && continuation(cut); ++back) {
+    --cut;
+  }
+  return continuation(cut) ? kFieldWindow : cut;
+}
+
 }  // namespace
 
 void CutRecord(CellCut* cut, std::string_view line, MoreLines more,
@@ -347,16 +470,25 @@ void CutRecord(CellCut* cut, std::string_view line, MoreLines more,
   } else {
     cut->spans.assign(wanted->size(), CellSpan());
   }
-  RecordRead read{cut, more, notes, line.data(), line.data() + line.size()};
+  RecordRead read{
+      cut, more, notes, line.data(), line.data() + line.size(), PartCell()};
   std::size_t next_wanted = 0;
   bool more_cells = true;
   for (std::uint64_t column = 1; more_cells; ++column) {
     bool keep = wanted == nullptr || (next_wanted < wanted->size() &&
                                       (*wanted)[next_wanted] == column);
     std::size_t at = cut->cells.size();
+    read.part.limit = 0;
+    if (keep && wanted != nullptr && next_wanted < cut->kept_prefix.size() &&
+        cut->kept_prefix[next_wanted] != 0) {
+      read.part = PartCell();
+      read.part.at = at;
+      read.part.limit = cut->kept_prefix[next_wanted];
+    }
     more_cells = ReadCell(&read, keep);
     if (keep) {
-      CellSpan span = EndCell(&cut->cells, at);
+      CellSpan span = read.part.limit == 0 ? EndCell(&cut->cells, at)
+                                           : EndPart(&cut->cells, read.part);
       notes->any = notes->any || span.size != 0;
       if (wanted == nullptr) {
         cut->spans.push_back(span);
@@ -447,11 +579,12 @@ bool ReadExportRecord(ExportReader* reader, ExportRecord* record) {
     return false;
   }
   std::string_view joined[kExportFields];
+  std::size_t size[kExportFields];
   unsigned char blanks[kExportFields];
-  JoinFields(reader, joined, blanks);
+  JoinFields(reader, joined, size, blanks);
   std::string_view description = joined[kDescriptionColumn];
-  facts.description_size = description.size();
-  facts.description_kept = DescriptionCut(description);
+  facts.description_size = size[kDescriptionColumn];
+  facts.description_kept = CutOf(description, facts.description_size);
   record->field[kDescriptionField] =
       description.substr(0, facts.description_kept);
   record->field[kModeField] = joined[kModeColumn];
@@ -464,19 +597,7 @@ bool ReadExportRecord(ExportReader* reader, ExportRecord* record) {
 }
 
 std::size_t DescriptionCut(std::string_view text) {
-  if (text.size() <= kFieldWindow) {
-    return text.size();
-  }
-  auto continuation = [text](std::size_t at) {
-    return (static_cast<unsigned char>(text[at]) & 0xC0) == 0x80;
-  };
-  // A UTF-8 sequence holds at most three bytes after its first: further
-  // back, the text is no UTF-8 and the cut stays.
-  std::size_t cut = kFieldWindow;
-  for (int back = 0; back < 3 && continuation(cut); ++back) {
-    --cut;
-  }
-  return continuation(cut) ? kFieldWindow : cut;
+  return CutOf(text, text.size());
 }
 
 std::string FirstRecordColumns(const ExportStart& start) {

@@ -39,16 +39,24 @@ struct ExportFacts {
 struct ExportRecord {
   MemberRecord record;  // Member empty: the record is skipped
   // The later fields as joined from their columns, before normalisation;
-  // the description after its cut.
+  // the description after its cut, the mode and the flags at most their
+  // first kKeptPrefix bytes (all that is read of them).
   std::string_view field[kLaterFields];
   ExportFacts facts;
 };
 
+// How much of a cell that feeds no member is kept: the description's cut
+// looks at one byte past its 255, the mode and the flags at their first
+// characters, a finding shows at most 40 bytes.
+constexpr std::size_t kKeptPrefix = kFieldWindow + 1;
+
 // Where a cell lies in ExportReader::cells, and what became blanks in it.
+// A cell kept in part holds the first `size` of its `whole` bytes.
 struct CellSpan {
   std::size_t at = 0;
   std::size_t size = 0;
   unsigned char made_blank = 0;
+  std::size_t whole = 0;  // its length after trimming
 };
 
 // Cutting a record into cells, the one way the reader does it. A cell whose
@@ -62,6 +70,11 @@ struct CellCut {
   char separator = 0;  // 0 until a line holds one: a comma meanwhile
   // Asks for the first quoted cell that holds the separator (CutNotes).
   bool note_quoted_separator = false;
+  // With a `wanted` list: for each column it lists, how many bytes of the
+  // trimmed cell to keep at most; 0, or no entry, keeps the cell whole.
+  // The rest is only counted, so that a quote never closed in such a cell
+  // does not hold the rest of the data in memory.
+  std::vector<std::size_t> kept_prefix;
   // The record cut last: the cells kept, their spans.
   std::string cells;
   std::vector<CellSpan> spans;

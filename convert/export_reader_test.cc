@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -289,7 +290,8 @@ TEST(ExportReader, HeaderInEitherSpellingOfAName) {
   ColumnList spelt = list;
   spelt.field[kDescriptionColumn][0].utf8_name = "Pr\xc3\xa9nom";
   const std::string utf8 =
-      "\xEF\xBB\xBF" "E-MAIL,PR\xc3\xa9NOM\na@x,Zo\xc3\xab\n";
+      "\xEF\xBB\xBF"
+      "E-MAIL,PR\xc3\xa9NOM\na@x,Zo\xc3\xab\n";
   const std::string ansi = "E-mail;Pr\xe9nom\na@x;Zo\xeb\n";
   Read read = ReadExport(utf8, spelt);
   EXPECT_EQ(read.records, Strings{"2:a@x|Zo\xc3\xab|A--"});
@@ -315,6 +317,115 @@ TEST(ExportReader, LinesAndTheEndOfTheData) {
   EXPECT_EQ(read.records,
             (Strings{"2:ab@x||A-- +cr", "3:c@x||A-- +open +eod"}));
   EXPECT_EQ(read.lines, 3u);
+}
+
+// Each record of `bytes` by `columns` as Shown, with the first kKeptPrefix
+// bytes of its mode and flag fields; `whole` keeps every cell whole, as the
+// reader did before cells feeding no member were kept in part. *most: the
+// most bytes the reader held for the cells of one record.
+Strings PrefixReading(const std::string& bytes, const char* columns, bool whole,
+                      std::size_t read_size, std::size_t* most = nullptr) {
+  ColumnList list;
+  EXPECT_TRUE(ParseColumnList(columns, &list)) << columns;
+  int fd = OpenInputCutTo(bytes, read_size);
+  TextInput in;
+  OpenTextInput(&in, fd);
+  ExportReader reader;
+  OpenExportReader(&reader, &in, list);
+  ExportStart start;
+  EXPECT_TRUE(StartExport(&reader, &start));
+  if (whole) {
+    reader.cut.kept_prefix.clear();
+  }
+  Strings records;
+  ExportRecord record;
+  std::size_t held = 0;
+  while (ReadExportRecord(&reader, &record)) {
+    std::string text = Shown(record);
+    for (int field = kModeField; field < kLaterFields; ++field) {
+      text += "|" + std::string(record.field[field].substr(0, kKeptPrefix));
+    }
+    records.push_back(text);
+    held = std::max(held, reader.cut.cells.size());
+  }
+  CloseCutInput(fd);
+  EXPECT_EQ(PendingCode, 0);
+  if (most != nullptr) {
+    *most = held;
+  }
+  return records;
+}
+
+// A cell that feeds no member is kept to its first bytes and counted beyond
+// them; the record must read as it reads with every cell kept whole.
+TEST(ExportReader, CellsKeptInPartReadAsWholeCells) {
+  std::string x254(254, 'x');
+  std::string x300(300, 'x');
+  std::string blanks(400, ' ');
+  struct Case {
+    std::string bytes;
+    const char* columns;
+    std::string shown;  // the first record as Shown, up to its facts
+  } cases[] = {
+      // blanks straddling the kept part: inside the cell, or at its end
+      {"m,\"" + x254 + "   \t y\"\n", "1,2", "1:m|" + x254 + " |A-- +cut 260"},
+      {"m,\"" + x254 + "  \t  " + blanks + "\"\n", "1,2",
+       "1:m|" + x254 + "|A--"},
+      {"m,\"" + x254 + " \n" + blanks + "\n\n\"\n", "1,2",
+       "1:m|" + x254 + "|A--"},
+      {"m,\"" + blanks + "y" + blanks + "\"\n", "1,2", "1:m|y|A--"},
+      // a line end or TAB past the kept part, inside the cell or at its end
+      {"m,\"" + x300 + "\ny\"\n", "1,2", "1:m|" + x254 + "x|A-- +cut 302"},
+      {"m,\"" + x300 + "\t\"\n", "1,2", "1:m|" + x254 + "x|A-- +cut 300"},
+      {"m,\"" + x254 + "\t\n" + x300 + "\"\n", "1,2",
+       "1:m|" + x254 + " |A-- +cut 556"},
+      // a join whose first part is longer than 255, or ends at the cut
+      {"m," + x300 + ",b\n", "1,2+3", "1:m|" + x254 + "x|A-- +cut 302"},
+      {"m," + x254 + "x,b\n", "1,2+3", "1:m|" + x254 + "x|A-- +cut 257"},
+      {"m," + x254 + ",b\n", "1,2+3", "1:m|" + x254 + " |A-- +cut 256"},
+      {"m," + x254.substr(4) + blanks + ",b\n", "1,2+3",
+       "1:m|" + x254.substr(4) + " b|A--"},
+      {"m,\"" + blanks + "\"," + x300 + "\n", "1,2+3",
+       "1:m|" + x254 + "x|A-- +cut 300"},
+      // a UTF-8 sequence at the cut, the first part of a join
+      {"m," + x254 + "\xE2\x82\xAC" + x300 + "\n", "1,2",
+       "1:m|" + x254 + "|A-- +cut 557"},
+      {"m," + x254 + "\xC3\xA9,b\n", "1,2+3", "1:m|" + x254 + "|A-- +cut 258"},
+      // the mode and flags from long cells; a column that also feeds the
+      // member is kept whole
+      {"m,\"" + blanks + "digest" + x300 + "\",y" + x300 + "\n", "1,,2,3",
+       "1:m||DD-"},
+      {"m,,Z" + blanks + "\n", "1,,3", "1:m||A--|Z|"},
+      {x300 + "@x," + x300 + "\n", "1,1+2",
+       "1:" + x300 + "@x|" + x300.substr(0, 255)},
+  };
+  for (const Case& c : cases) {
+    Strings whole = PrefixReading(c.bytes, c.columns, true, 0);
+    ASSERT_EQ(whole.size(), 1u) << c.bytes;
+    EXPECT_EQ(whole[0].substr(0, c.shown.size()), c.shown) << c.bytes;
+    for (std::size_t read_size : {0, 1, 7}) {
+      EXPECT_EQ(PrefixReading(c.bytes, c.columns, false, read_size), whole)
+          << c.bytes << " " << c.columns << " reads of " << read_size;
+    }
+  }
+}
+
+// A quote never closed in the description: the rest of the data is counted,
+// not held.
+TEST(ExportReader, QuoteNeverClosedInTheDescriptionIsNotHeld) {
+  std::string bytes = "Email,Name\na@x.org,\"never closed\n";
+  for (int i = 0; i < 20000; ++i) {
+    bytes += "m" + std::to_string(i) + "@example.org,Name\n";
+  }
+  std::size_t most = 0;
+  Strings part = PrefixReading(bytes, "Email,Name", false, 0, &most);
+  EXPECT_EQ(part, PrefixReading(bytes, "Email,Name", true, 0));
+  ASSERT_EQ(part.size(), 1u);
+  EXPECT_NE(part[0].find("+cut " + std::to_string(bytes.size() - 21)),
+            std::string::npos)
+      << part[0].substr(0, 300);
+  EXPECT_NE(part[0].find("+open"), std::string::npos);
+  EXPECT_LE(most, std::string("a@x.org").size() + kKeptPrefix);
 }
 
 TEST(DescriptionCut, At255BytesNeverInsideAUtf8Sequence) {

@@ -2,9 +2,10 @@
 // random column list: the conversion and the check agree (the members the
 // conversion writes are the members the check counts; the records it skips,
 // the descriptions it cuts and the quotes left open are the ones the check
-// reports), the reading does not depend on how the reads come, and every
-// record keeps its shape: a member line of eight columns, a description of
-// at most 255 bytes that ends on a UTF-8 sequence's edge.
+// reports), the reading does not depend on how the reads come nor on how
+// much of a cell that feeds no member is kept, and every record keeps its
+// shape: a member line of eight columns, a description of at most 255 bytes
+// that ends on a UTF-8 sequence's edge.
 #include <fuzzer/FuzzedDataProvider.h>
 #include <unistd.h>
 
@@ -140,14 +141,19 @@ int StartReading(const std::string& text,
   return fd;
 }
 
+// `whole_cells` keeps every cell whole, where the reader keeps a cell that
+// feeds no member only as far as it is read.
 Reading ReadDirectly(const std::string& text,
                      const std::vector<std::size_t>& read_sizes,
-                     const ColumnList& columns) {
+                     const ColumnList& columns, bool whole_cells = false) {
   Reading reading;
   TextInput in;
   ExportReader reader;
   int fd =
       StartReading(text, read_sizes, columns, &in, &reader, &reading.started);
+  if (whole_cells) {
+    reader.cut.kept_prefix.clear();
+  }
   ExportRecord record;
   while (reading.started && ReadExportRecord(&reader, &record)) {
     const ExportFacts& facts = record.facts;
@@ -157,7 +163,13 @@ Reading ReadDirectly(const std::string& text,
         record.record.Mode + record.record.FlagD + record.record.FlagN +
         static_cast<char>('0' + facts.member_blanks) +
         static_cast<char>('0' + facts.description_blanks) +
-        (facts.quote_open ? 'o' : '-') + (facts.empty ? 'e' : '-') + '\n';
+        (facts.quote_open ? 'o' : '-') + (facts.empty ? 'e' : '-') + '|' +
+        std::to_string(facts.description_size) + '\n';
+    for (int field = kModeField; field < kLaterFields; ++field) {
+      reading.records +=
+          std::string(record.field[field].substr(0, kKeptPrefix));
+      reading.records += '\n';
+    }
     reading.open += facts.quote_open;
     if (record.record.Member.empty()) {
       reading.skipped += !facts.empty;
@@ -189,6 +201,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   Reading cut = ReadDirectly(text, read_sizes, columns);
   FUZZ_CHECK(PendingCode == 0);
   FUZZ_CHECK(cut.started == whole.started && cut.records == whole.records);
+  Reading whole_cells = ReadDirectly(text, read_sizes, columns, true);
+  FUZZ_CHECK(whole_cells.records == whole.records);
 
   ListTally tally;
   std::string check = CheckOutput(text, read_sizes, columns, &tally);

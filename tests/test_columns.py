@@ -330,6 +330,28 @@ class Exports(RostrixTest):
         self.assertEqual(out, HEAD + member(b"A", b"m@x",
                                             b"f" * 200 + b" " + b"l" * 54))
 
+    def test_quote_never_closed_in_the_description(self):
+        # The cell runs to the end of the data, over rows that a user meant
+        # as members: one member, its description the cut of all of it, and
+        # the check says how long it was.
+        rows = b"".join(b"m%d@example.org,Name %d\t,digest\r\n" % (i, i)
+                        for i in range(3000))
+        data = b"Email,Name,Delivery\r\na@x.org,\"never closed\r\n" + rows
+        whole = (b"never closed\n" + rows.rstrip()).replace(
+            b"\r\n", b"\n").replace(b"\n", b" ").replace(b"\t", b" ")
+        self.assertGreater(len(whole), 100000)
+        result, out = self.convert(data, "Email,Name,Delivery")
+        self.assertEqual(out, HEAD + member(b"A", b"a@x.org", whole[:255]))
+        self.assertEqual(result.out, b"\r\n" + counted(1))
+        self.write("in.csv", data)
+        result = self.run_rostrix("--check", "--columns=Email,Name,Delivery",
+                                  "in.csv")
+        self.assertIn(b"in.csv:2: cut: the description \"" + whole[:40] +
+                      b"\"... is %d bytes long: it is cut to its first 255"
+                      b"\r\n" % len(whole), result.out)
+        self.assertIn(b"in.csv:2: open-quote: ", result.out)
+        self.assertIn(b"in.csv: 3002 lines, 1 members, ", result.out)
+
     def test_export_on_standard_input_follows_the_dialogue(self):
         self.write("out.zkt", b"old\r\n")
         result = self.run_rostrix(
