@@ -58,32 +58,29 @@ bool Has(const std::string& text, std::string_view part) {
   return text.find(part) != std::string::npos;
 }
 
-// The findings of the cut's facts at one line, as "KIND" or "flag D".
-std::multimap<std::string, std::string> FactFindings(const LineCut& cut) {
-  std::multimap<std::string, std::string> kinds;
+// The findings of the cut's facts at one line, in the order the check
+// prints a line's findings: "KIND", or "flag D" and "flag N".
+std::vector<std::string> FactFindings(const LineCut& cut) {
+  std::vector<std::string> kinds;
   if (cut.whole_line) {
-    kinds.emplace("whole-line", "");
+    kinds.push_back("whole-line");
   }
   if (cut.window_cut >= 0) {
-    kinds.emplace("cut", "");
+    kinds.push_back("cut");
   } else if (cut.extra_fields) {
-    kinds.emplace("extra-fields", "");
+    kinds.push_back("extra-fields");
   }
   if (cut.mode_defaulted) {
-    kinds.emplace("mode", "");
+    kinds.push_back("mode");
   }
   if (cut.flag_unclear[0]) {
-    kinds.emplace("flag", "flag D");
+    kinds.push_back("flag D");
   }
   if (cut.flag_unclear[1]) {
-    kinds.emplace("flag", "flag N");
+    kinds.push_back("flag N");
   }
   return kinds;
 }
-
-// Where the two flags stand in a member line, from its end: the flags
-// column (16 characters) and the four constant columns after it.
-constexpr std::size_t kFlagsFromEnd = 16 + 1 + 8 + 3 * (1 + 12);
 
 struct Finding {
   std::string kind;
@@ -116,49 +113,34 @@ bool IsFlagD(const Finding& finding) {
   return finding.text.compare(0, 16, "the flag D field") == 0;
 }
 
-// The checks of one member line against its member line in the output.
-void CheckMemberLine(const std::string& line, const std::string& written,
+// The checks of one member line, cut as the conversion cuts it, against
+// its member line in the output.
+void CheckMemberLine(const LineCut& cut, const std::string& written,
                      const std::vector<Finding>& findings) {
-  LineCut cut = CutMemberLine(line);
-  // The conversion wrote this line's member here: mode, TAB, member, TAB.
+  // The conversion wrote this line's record here.
+  std::string storage;
+  FUZZ_CHECK(written == FormatMemberLine(cut.record, &storage));
   std::string_view member = cut.record.Member;
-  FUZZ_CHECK(written.size() > member.size() + kFlagsFromEnd);
-  FUZZ_CHECK(written.compare(2, member.size(), member) == 0 &&
-             written[1] == '\t' && written[2 + member.size()] == '\t');
-  char mode = written[0];
-  std::string_view flags(written.data() + written.size() - kFlagsFromEnd, 2);
-  std::multimap<std::string, std::string> expected = FactFindings(cut);
+  std::vector<std::string> told;
   for (const Finding& finding : findings) {
     if (finding.kind == "address" || finding.kind == "duplicate") {
       // Shown as the conversion wrote it: the finding is at its line.
       FUZZ_CHECK(Has(finding.text, "the member " + Shown(member)));
     }
     if (finding.kind == "mode" || finding.kind == "mode-word") {
-      FUZZ_CHECK(finding.text.back() == mode);
+      FUZZ_CHECK(finding.text.back() == cut.record.Mode);
     }
     if (finding.kind == "flag") {
-      FUZZ_CHECK(flags[IsFlagD(finding) ? 0 : 1] == '-');
-    }
-    auto fact = expected.find(finding.kind);
-    if (finding.kind == "flag") {
-      fact = expected.end();
-      for (auto it = expected.lower_bound("flag");
-           it != expected.upper_bound("flag"); ++it) {
-        if (IsFlagD(finding) == (it->second == "flag D")) {
-          fact = it;
-        }
-      }
-    }
-    bool from_cut = finding.kind == "whole-line" || finding.kind == "cut" ||
-                    finding.kind == "extra-fields" || finding.kind == "flag" ||
-                    finding.kind == "mode";
-    if (from_cut) {
-      FUZZ_CHECK(fact != expected.end());
-      expected.erase(fact);
+      bool flag_d = IsFlagD(finding);
+      FUZZ_CHECK((flag_d ? cut.record.FlagD : cut.record.FlagN) == '-');
+      told.push_back(flag_d ? "flag D" : "flag N");
+    } else if (finding.kind == "whole-line" || finding.kind == "cut" ||
+               finding.kind == "extra-fields" || finding.kind == "mode") {
+      told.push_back(finding.kind);
     }
   }
-  // Every fact of the cut was told.
-  FUZZ_CHECK(expected.empty());
+  // The cut's findings are exactly the facts the cut recorded.
+  FUZZ_CHECK(told == FactFindings(cut));
 }
 
 }  // namespace
@@ -214,11 +196,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
     auto found = by_line.find(i + 1);
     const std::vector<Finding>& findings =
         found != by_line.end() ? found->second : none;
-    if (ParseMemberLine(line).Member.empty()) {
+    LineCut cut = CutMemberLine(line);
+    if (cut.record.Member.empty()) {
       continue;  // no member line is written for it
     }
     ++record;
-    CheckMemberLine(line, output[record], findings);
+    CheckMemberLine(cut, output[record], findings);
   }
   FUZZ_CHECK(record == tally.members);
   return 0;
