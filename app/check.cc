@@ -66,13 +66,12 @@ int CheckNamedList(const std::string& name, TextInput* list, int status,
   if (!CheckInputFile(name)) {
     return status == kStatusInUse ? status : kStatusNotFound;
   }
+  std::string shown = platform::NameForConsole(name);
   platform::FileHandle file = platform::kNoFile;
-  if (ListIsInUse(platform::OpenForReading(name, &file),
-                  platform::NameForConsole(name))) {
+  if (ListIsInUse(platform::OpenForReading(name, &file), shown)) {
     return kStatusInUse;
   }
   OpenTextInput(list, file);
-  std::string shown = platform::NameForConsole(name);
   CheckSettings settings{shown, shown, all, &columns};
   status = StatusAfter(status, CheckList(list, settings, StandardOutput()));
   RecordFailure(platform::CloseFile(file));

@@ -98,15 +98,7 @@ bool HasColumns(const ColumnList& list) {
 }
 
 bool IsColumnName(std::string_view cell, std::string_view name) {
-  if (cell.size() != name.size()) {
-    return false;
-  }
-  for (std::size_t i = 0; i < cell.size(); ++i) {
-    if (UpperAscii(cell[i]) != UpperAscii(name[i])) {
-      return false;
-    }
-  }
-  return true;
+  return SameAsciiText(cell, name);
 }
 
 bool IsNamedColumn(std::string_view cell, const ColumnRef& ref) {

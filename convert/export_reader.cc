@@ -12,9 +12,6 @@ constexpr std::uint32_t kPlaceMark = 0x00402210;
 constexpr std::uint32_t kPlaceEndTest = 0x00402220;
 constexpr std::uint32_t kPlaceReadLine = 0x00402230;
 
-// The header is looked for among this many non-empty records.
-constexpr int kHeaderSearch = 10;
-
 constexpr char kQuote = '"';
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
@@ -538,7 +535,7 @@ bool StartExport(ExportReader* reader, ExportStart* start) {
     return true;  // no header: every line is data
   }
   ExportFacts facts;
-  int non_empty = 0;
+  std::size_t non_empty = 0;
   while (non_empty < kHeaderSearch && ReadCells(reader, true, &facts)) {
     if (facts.empty) {
       continue;

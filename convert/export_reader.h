@@ -45,6 +45,9 @@ struct ExportRecord {
   ExportFacts facts;
 };
 
+// The header is looked for among this many non-empty records.
+constexpr std::size_t kHeaderSearch = 10;
+
 // How much of a cell that feeds no member is kept: the description's cut
 // looks at one byte past its 255, the mode and the flags at their first
 // characters, a finding shows at most 40 bytes.

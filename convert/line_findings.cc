@@ -39,14 +39,7 @@ constexpr std::string_view kModeWords[] = {
 
 bool IsModeWord(std::string_view field) {
   for (std::string_view word : kModeWords) {
-    if (word.size() != field.size()) {
-      continue;
-    }
-    bool same = true;
-    for (std::size_t i = 0; i < word.size() && same; ++i) {
-      same = UpperAscii(field[i]) == UpperAscii(word[i]);
-    }
-    if (same) {
+    if (SameAsciiText(field, word)) {
       return true;
     }
   }

@@ -11,9 +11,6 @@
 
 namespace {
 
-// The header, if any, is among the first ten lines that give a member.
-constexpr std::size_t kHeaderWithin = 10;
-
 // A record of the sample: its first line's number, its lines, its cells.
 struct Row {
   std::uint64_t number;
@@ -236,7 +233,8 @@ bool FindHeader(Finder* finder, std::size_t address) {
   while (first < rows.size() && !AddressIn(rows[first], address)) {
     ++first;
   }
-  if (first == 0 || first >= kHeaderWithin || first == rows.size()) {
+  // The reader looks for the header among as many records.
+  if (first == 0 || first > kHeaderSearch || first == rows.size()) {
     return false;
   }
   const Row& header = rows[first - 1];

@@ -349,7 +349,6 @@ void CheckExport(TextInput* in, const ColumnList& columns, Report* report) {
   ExportReader reader;
   OpenExportReader(&reader, in, columns);
   ExportStart start;
-  in->ended_at_end_of_data = false;
   if (!StartExport(&reader, &start)) {
     report->tally->lines = reader.lines;
     CheckNoSuchColumn(start, report);
@@ -377,7 +376,6 @@ void CheckExport(TextInput* in, const ColumnList& columns, Report* report) {
 void CheckMemberList(TextInput* in, Report* report, ListCauses* causes) {
   auto state = std::make_unique<ListState>();
   StartList(in);
-  in->ended_at_end_of_data = false;
   std::string_view line;
   while (NextListLine(in, &line)) {
     CheckLine(in, line, state.get(), report);

@@ -159,8 +159,8 @@ TEST(CheckList, FindingsByKind) {
   }
 }
 
-// Lines are reported in groups: findings keep their order across the
-// groups' edges, and a duplicate may point into an earlier group.
+// Many lines: findings come in line order, and a duplicate points back to
+// the line where its member first stood, however far before.
 TEST(CheckList, ManyLinesInOrder) {
   std::string list;
   Strings expected;

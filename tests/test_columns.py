@@ -228,7 +228,7 @@ class Refusals(RostrixTest):
 class Exports(RostrixTest):
     """Whole exports as their tools write them, converted and checked."""
 
-    def convert(self, data, columns, *names):
+    def convert(self, data, columns):
         self.write("in.csv", data)
         result = self.run_rostrix("-O", "--columns=" + columns, "in.csv",
                                   "out.zkt")

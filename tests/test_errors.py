@@ -136,22 +136,23 @@ class StandardStreamsShareTheRule(RostrixTest):
                            err=then_report(b"\r\n", 32))
         asked = b"ERROR -- File Exists:  log\r\nOverwrite file? (Y/N) "
         cases = [
-            # command, what reached the pipes of standard output and error;
-            # appended to, a file keeps what it held
-            ('"$@" -O in.csv log >> log', b"", then_report(b"\r\n", 32)),
+            # command, what reached the pipes of standard output and error,
+            # what log holds after it (it held "earlier"): appended to, a
+            # file keeps what it held; opened by 2>, it is emptied
+            ('"$@" -O in.csv log >> log', b"", then_report(b"\r\n", 32),
+             b"earlier\n"),
             ("echo y | \"$@\" in.csv log >> log", b"",
-             then_report(asked + b"\r\n", 32)),
+             then_report(asked + b"\r\n", 32), b"earlier\n"),
             # both standard streams write the file: no text at all
-            ('"$@" -O in.csv log >> log 2>&1', b"", b""),
-            ('"$@" -O in.csv log 2> log', then_report(b"\r\n", 32), b""),
-            ('"$@" -O in.csv log 2>> log', then_report(b"\r\n", 32), b""),
+            ('"$@" -O in.csv log >> log 2>&1', b"", b"", b"earlier\n"),
+            ('"$@" -O in.csv log 2> log', then_report(b"\r\n", 32), b"", b""),
+            ('"$@" -O in.csv log 2>> log', then_report(b"\r\n", 32), b"",
+             b"earlier\n"),
         ]
-        for command, out, err in cases:
+        for command, out, err, log in cases:
             with self.subTest(command=command):
                 self.write("log", b"earlier\n")
-                self.check(command, {"in.csv": DATA,
-                                     "log": b"" if "2> " in command
-                                     else b"earlier\n"}, out, err)
+                self.check(command, {"in.csv": DATA, "log": log}, out, err)
 
     def test_input_is_written_by_a_standard_stream(self):
         os.link(self.path("in.csv"), self.path("hard.csv"))

@@ -396,9 +396,9 @@ class ConsoleWrites(FaultTest):
     def test_last_write_of_the_check_is_reported(self):
         # In the check, what standard output gets is the product: its
         # findings and summaries, all in the last write here, must arrive.
+        self.write("bad.csv", b"bob@example.org,Bob,z\n")
         for name in ["in.csv", "bad.csv"]:
             with self.subTest(name=name):
-                self.write("bad.csv", b"bob@example.org,Bob,z\n")
                 result = self.run_faulty("op=write,fd=1,call=1,errno=ENOSPC",
                                          "--check", name)
                 self.assertReport(result, 112)
