@@ -351,17 +351,17 @@ FileHandle StandardErrorHandle() { return STDERR_FILENO; }
 std::size_t TypedNameBound(std::size_t limit) { return limit; }
 
 bool StreamWritesFile(FileHandle stream, const std::string& name) {
-  int fd = static_cast<int>(stream);
-  struct stat out;
-  struct stat named;
-  int flags = fcntl(fd, F_GETFL);
-  if (fd < 0 || fd > 2 || !StandardFile(fd, &out) || flags < 0 ||
-      (flags & O_ACCMODE) == O_RDONLY) {
-    return false;
+  // What the stream writes was noted at start, with the standard files.
+  for (const OpenFile& out : open_files) {
+    if (out.fd != static_cast<int>(stream) || !out.writing) {
+      continue;
+    }
+    struct stat named;
+    bool found = name.empty() ? StandardFile(STDIN_FILENO, &named)
+                              : stat(name.c_str(), &named) == 0;
+    return found && named.st_dev == out.device && named.st_ino == out.inode;
   }
-  bool found = name.empty() ? StandardFile(STDIN_FILENO, &named)
-                            : stat(name.c_str(), &named) == 0;
-  return found && named.st_dev == out.st_dev && named.st_ino == out.st_ino;
+  return false;
 }
 
 int OpenForReading(const std::string& name, FileHandle* file) {
