@@ -3,14 +3,9 @@
 #include <algorithm>
 #include <cstring>
 
-#include "textio/io_check.h"
+#include "textio/list_lines.h"
 
 namespace {
-
-// Places named in the run-time error report.
-constexpr std::uint32_t kPlaceMark = 0x00402210;
-constexpr std::uint32_t kPlaceEndTest = 0x00402220;
-constexpr std::uint32_t kPlaceReadLine = 0x00402230;
 
 constexpr char kQuote = '"';
 
@@ -32,13 +27,9 @@ bool HasText(const char* from, const char* to) {
 // The next line of the data; false at its end. Until a line has shown the
 // separator, each line is asked for it.
 bool NextLine(ExportReader* reader, std::string_view* line) {
-  bool at_end = InputAtEnd(reader->in);
-  CheckIo(kPlaceEndTest);
-  if (at_end) {
+  if (!NextListLine(reader->in, line)) {
     return false;
   }
-  *line = ReadInputLine(reader->in);
-  CheckIo(kPlaceReadLine);
   ++reader->lines;
   if (reader->cut.separator == '\0') {
     reader->cut.separator = SeparatorOf(*line);
@@ -529,8 +520,7 @@ void OpenExportReader(ExportReader* reader, TextInput* in,
 
 bool StartExport(ExportReader* reader, ExportStart* start) {
   *start = ExportStart();
-  SkipByteOrderMark(reader->in);
-  CheckIo(kPlaceMark);
+  StartList(reader->in);
   if (!reader->columns.named) {
     return true;  // no header: every line is data
   }

@@ -11,6 +11,7 @@
 #include "convert/member_index.h"
 #include "convert/parse.h"
 #include "textio/io_check.h"
+#include "textio/list_lines.h"
 
 namespace {
 

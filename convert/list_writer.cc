@@ -4,6 +4,7 @@
 
 #include "textio/console.h"
 #include "textio/io_check.h"
+#include "textio/list_lines.h"
 
 std::int64_t RecordCount = 0;
 
@@ -13,9 +14,6 @@ constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF";
 
 // Places named in the run-time error report.
 constexpr std::uint32_t kPlaceHeader = 0x00402010;
-constexpr std::uint32_t kPlaceMark = 0x00402020;
-constexpr std::uint32_t kPlaceEndTest = 0x00402030;
-constexpr std::uint32_t kPlaceReadLine = 0x00402040;
 constexpr std::uint32_t kPlaceMemberLine = 0x00402050;
 
 // Everything after the description: a TAB, the flags column (its first two
@@ -77,22 +75,6 @@ std::string_view PeekListStart(TextInput* in) {
 bool ExaminesListStart(TextInput* in) {
   return !IsStandardInput(in) &&
          platform::QueryFileKind(in->handle) == platform::FileKind::kDisk;
-}
-
-void StartList(TextInput* in) {
-  SkipByteOrderMark(in);
-  CheckIo(kPlaceMark);
-}
-
-bool NextListLine(TextInput* in, std::string_view* line) {
-  bool at_end = InputAtEnd(in);
-  CheckIo(kPlaceEndTest);
-  if (at_end) {
-    return false;
-  }
-  *line = ReadInputLine(in);
-  CheckIo(kPlaceReadLine);
-  return true;
 }
 
 void WriteListHeader(TextOutput* out, std::string_view list_name) {

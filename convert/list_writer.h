@@ -38,15 +38,6 @@ std::string_view PeekListStart(TextInput* in);
 // since a look ahead could keep the dialogue waiting.
 bool ExaminesListStart(TextInput* in);
 
-// The start of the list in `in` as the conversion reads it: a UTF-8
-// byte-order mark is skipped. Then the I/O check.
-void StartList(TextInput* in);
-
-// One step of the conversion's loop: the end test, then the next line into
-// `line`, each followed by the I/O check. False at the end of the list.
-// `line` lies in the reader's buffer and is valid until the next read.
-bool NextListLine(TextInput* in, std::string_view* line);
-
 // The number of member lines written by ConvertRecords. Counted in 64 bits
 // so that it never wraps.
 extern std::int64_t RecordCount;
