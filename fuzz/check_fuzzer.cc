@@ -17,24 +17,9 @@
 #include "fuzz/fuzz_support.h"
 #include "tests/support/cut_reads.h"
 #include "tests/support/lines.h"
-#include "tests/support/test_file.h"
 #include "textio/io_check.h"
 
 namespace {
-
-// What `write` writes into a fresh file, read back.
-template <typename Write>
-std::string Written(Write write) {
-  TestFile file;
-  platform::FileHandle handle;
-  FUZZ_CHECK(platform::CreateForWriting(file.name(), &handle) == 0);
-  TextOutput out;
-  OpenTextOutput(&out, handle, platform::FileKind::kDisk);
-  write(&out);
-  FlushTextOutput(&out);
-  platform::CloseFile(handle);
-  return file.Contents();
-}
 
 std::vector<std::string> Split(const std::string& text) {
   std::vector<std::string> lines;

@@ -7,7 +7,6 @@
 // shape: a member line of eight columns, a description of at most 255 bytes
 // that ends on a UTF-8 sequence's edge.
 #include <fuzzer/FuzzedDataProvider.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <string>
@@ -43,31 +42,16 @@ std::string RandomColumns(FuzzedDataProvider* fuzz) {
   return text;
 }
 
-// Where the check writes: a file that is read back.
-int OpenScratch(const char* path_template) {
-  std::string path = path_template;
-  int fd = mkstemp(&path[0]);
-  FUZZ_CHECK(fd >= 0);
-  unlink(path.c_str());
-  return fd;
-}
-
 std::string CheckOutput(const std::string& text,
                         const std::vector<std::size_t>& read_sizes,
                         const ColumnList& columns, ListTally* tally) {
-  static int out_fd = OpenScratch("/tmp/rostrix-fuzz-check-XXXXXX");
-  FUZZ_CHECK(ftruncate(out_fd, 0) == 0 && lseek(out_fd, 0, SEEK_SET) == 0);
-  TextOutput out;
-  OpenTextOutput(&out, out_fd, platform::FileKind::kDisk);
   int fd = OpenCutInput(text, read_sizes);
   TextInput in;
   OpenTextInput(&in, fd);
-  *tally = CheckList(&in, CheckSettings{"f", "f", true, &columns}, &out);
-  FlushTextOutput(&out);
+  std::string output = Written([&](TextOutput* out) {
+    *tally = CheckList(&in, CheckSettings{"f", "f", true, &columns}, out);
+  });
   CloseCutInput(fd);
-  std::string output(static_cast<std::size_t>(lseek(out_fd, 0, SEEK_END)), 0);
-  FUZZ_CHECK(pread(out_fd, &output[0], output.size(), 0) ==
-             static_cast<ssize_t>(output.size()));
   return output;
 }
 

@@ -1,5 +1,5 @@
 // Helpers shared by the fuzz targets: a check that stops the fuzzer with a
-// message, and an output that goes nowhere. The line rules as a reference
+// message, an output that goes nowhere, and what an output got. The line rules as a reference
 // and reads cut into pieces come from tests/support, as the unit tests use
 // them.
 #ifndef ROSTRIX_FUZZ_FUZZ_SUPPORT_H_
@@ -8,7 +8,10 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include <string>
+
 #include "platform/platform.h"
+#include "tests/support/test_file.h"
 #include "textio/text_output.h"
 
 #define FUZZ_CHECK(condition)                                               \
@@ -32,6 +35,20 @@ inline TextOutput* NullOutput() {
     open = true;
   }
   return &out;
+}
+
+// What `write` writes into a fresh file, read back.
+template <typename Write>
+std::string Written(Write write) {
+  TestFile file;
+  platform::FileHandle handle;
+  FUZZ_CHECK(platform::CreateForWriting(file.name(), &handle) == 0);
+  TextOutput out;
+  OpenTextOutput(&out, handle, platform::FileKind::kDisk);
+  write(&out);
+  FlushTextOutput(&out);
+  platform::CloseFile(handle);
+  return file.Contents();
 }
 
 #endif  // ROSTRIX_FUZZ_FUZZ_SUPPORT_H_
