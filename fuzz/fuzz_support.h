@@ -1,13 +1,12 @@
 // Helpers shared by the fuzz targets: a check that stops the fuzzer with a
-// message, an output that goes nowhere, and what an output got. The line rules as a reference
-// and reads cut into pieces come from tests/support, as the unit tests use
-// them.
+// message, an output that goes nowhere, and what an output got. The line rules
+// as a reference and reads cut into pieces come from tests/support, as the unit
+// tests use them.
 #ifndef ROSTRIX_FUZZ_FUZZ_SUPPORT_H_
 #define ROSTRIX_FUZZ_FUZZ_SUPPORT_H_
 
 #include <cstdio>
 #include <cstdlib>
-
 #include <string>
 
 #include "platform/platform.h"

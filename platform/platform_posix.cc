@@ -119,11 +119,12 @@ bool TakeShareLock(int fd, bool writing) {
 }
 
 // Whether an open of the file `st` for `writing` conflicts with one this
-// process holds, other than descriptor `except`.
-bool ConflictsInProcess(const struct stat& st, bool writing, int except = -1) {
+// process holds, other than descriptors `except` and `also_except`.
+bool ConflictsInProcess(const struct stat& st, bool writing, int except = -1,
+                        int also_except = -1) {
   for (const OpenFile& f : open_files) {
-    if (f.fd != except && f.device == st.st_dev && f.inode == st.st_ino &&
-        (writing || f.writing)) {
+    if (f.fd != except && f.fd != also_except && f.device == st.st_dev &&
+        f.inode == st.st_ino && (writing || f.writing)) {
       return true;
     }
   }
@@ -418,11 +419,8 @@ int HoldStandardOutputForWriting() {
   }
   // Standard error may share the file (2>&1): the program writes nothing
   // there while standard output is usable.
-  for (const OpenFile& f : open_files) {
-    if (f.fd != STDOUT_FILENO && f.fd != STDERR_FILENO &&
-        f.device == st.st_dev && f.inode == st.st_ino) {
-      return kErrorSharingViolation;
-    }
+  if (ConflictsInProcess(st, true, STDOUT_FILENO, STDERR_FILENO)) {
+    return kErrorSharingViolation;
   }
   return LockStandardFile(STDOUT_FILENO, true);
 }
