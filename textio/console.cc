@@ -11,9 +11,8 @@ TextOutput standard_output;
 bool standard_input_open = false;
 bool standard_output_open = false;
 // The files the console's text must stay off, by name ("" for standard
-// input's), and whether it has left standard output already.
+// input's).
 std::vector<std::string> kept_off;
-bool on_standard_error = false;
 
 bool WritesAnyKeptOff(platform::FileHandle stream) {
   for (const std::string& name : kept_off) {
@@ -67,12 +66,16 @@ TextOutput* StandardOutput() {
 void KeepConsoleOffFile(const std::string& name) {
   kept_off.push_back(name);
   TextOutput* out = StandardOutput();
-  if (out->handle == platform::StandardOutputHandle() &&
-      platform::StreamWritesFile(out->handle, name)) {
-    on_standard_error = true;
-    MoveConsoleTo(platform::StandardErrorHandle());
+  if (out->handle == platform::kNoFile ||
+      !platform::StreamWritesFile(out->handle, name)) {
+    return;
   }
-  if (on_standard_error && out->handle != platform::kNoFile &&
+  // Off standard output to standard error, unless that writes one of the
+  // files too (2>&1); off standard error to nowhere.
+  bool from_output = out->handle == platform::StandardOutputHandle();
+  MoveConsoleTo(from_output ? platform::StandardErrorHandle()
+                            : platform::kNoFile);
+  if (from_output && out->handle != platform::kNoFile &&
       WritesAnyKeptOff(out->handle)) {
     MoveConsoleTo(platform::kNoFile);
   }
